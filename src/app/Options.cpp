@@ -1,0 +1,109 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace hw::app {
+
+const char* UsageText() {
+  return R"(Usage: hushwood [options]
+  --help                 show this text
+  --version              print the version
+  --scene NAME           start in scene NAME (default MainMenu)
+  --headless             no window, no audio device; fixed frame time
+  --frames N             stop after N frames
+  --seconds S            stop after S game seconds
+  --frame-time S         the fixed frame time of a headless run (default 1/60)
+  --seed N               seed of the random source (default 1)
+  --user-dir DIR         save file, settings store and log go to DIR
+  --data-dir DIR         read game data from DIR
+  --screenshot FILE      write a PNG of the last frame
+  --script FILE          run a scripted play (with --headless)
+  --screenshot-dir DIR   where a script's screenshots go
+  --dump-state FILE      write every object's state as JSON at the end
+  --window               run a script in a real window at real speed
+  --tour DIR             save one screenshot per place of the town
+)";
+}
+
+namespace {
+template <class T> bool ParseNum(const std::string& s, T& out) {
+  if constexpr (std::is_floating_point_v<T>) {
+    try {
+      size_t n = 0;
+      out = T(std::stod(s, &n));
+      return n == s.size() && std::isfinite(out);
+    } catch (...) {
+      return false;
+    }
+  } else {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+  }
+}
+}  // namespace
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size() || args[i + 1].starts_with("--")) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--window") {
+      o.window = true;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return std::nullopt;
+    } else if (a == "--frames") {
+      uint64_t n;
+      if (!value(v)) return std::nullopt;
+      if (!ParseNum(v, n) || n == 0) return error = "--frames expects a whole number above 0, got '" + v + "'", std::nullopt;
+      o.frames = n;
+    } else if (a == "--seconds") {
+      double s;
+      if (!value(v)) return std::nullopt;
+      if (!ParseNum(v, s) || s <= 0) return error = "--seconds expects a number above 0, got '" + v + "'", std::nullopt;
+      o.seconds = s;
+    } else if (a == "--frame-time") {
+      double s;
+      if (!value(v)) return std::nullopt;
+      if (!ParseNum(v, s) || s <= 0 || s > 1) return error = "--frame-time expects seconds in (0, 1], got '" + v + "'", std::nullopt;
+      o.frameTime = s;
+    } else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseNum(v, o.seed)) return error = "--seed expects a whole number, got '" + v + "'", std::nullopt;
+    } else if (a == "--user-dir") {
+      if (!value(o.userDir)) return std::nullopt;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return std::nullopt;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return std::nullopt;
+    } else if (a == "--screenshot-dir") {
+      if (!value(o.screenshotDir)) return std::nullopt;
+    } else if (a == "--script") {
+      if (!value(o.script)) return std::nullopt;
+    } else if (a == "--dump-state") {
+      if (!value(o.dumpState)) return std::nullopt;
+    } else if (a == "--tour") {
+      if (!value(o.tourDir)) return std::nullopt;
+    } else {
+      error = "unknown option '" + a + "' (see --help)";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace hw::app

@@ -1,0 +1,33 @@
+#pragma once
+// Command-line options of the hushwood program.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hw::app {
+
+struct Options {
+  std::string scene = "MainMenu";
+  bool headless = false;
+  bool window = false;          // force a window (rerun a script at real speed)
+  std::optional<uint64_t> frames;
+  std::optional<double> seconds;
+  double frameTime = 1.0 / 60.0;
+  uint64_t seed = 1;
+  std::string userDir;
+  std::string dataDir;
+  std::string screenshot;       // PNG of the last frame
+  std::string screenshotDir;
+  std::string script;
+  std::string dumpState;
+  std::string tourDir;
+  bool help = false;
+  bool version = false;
+};
+
+// Parses argv; on a bad flag returns nullopt and fills error with a one-line reason.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+const char* UsageText();
+
+}  // namespace hw::app

@@ -1,0 +1,94 @@
+#pragma once
+// The base of every scene script. The engine calls the hooks in a fixed host order
+// (see World.h); authored field values are bound by the registry before OnCreate.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/tasks/Task.h"
+
+namespace hw {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+struct ComponentType;
+
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component();
+
+  GameObject* gameObject = nullptr;
+  Transform* transform = nullptr;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  // Enabled and its object active in the hierarchy: the hooks run only then.
+  bool IsActiveAndEnabled() const;
+  // The registered type (null for types not in the registry, e.g. test-only classes).
+  const ComponentType* Type() const { return type_; }
+  std::string_view TypeName() const;
+
+  template <class T> T* GetComponent() const;
+  template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T> T* GetComponentInParent() const;
+
+  // Stepped tasks owned by this component. A task starts at once and runs to its first wait.
+  // Starting on an inactive object is refused (returns an empty handle), as the owner could
+  // never resume it.
+  TaskHandle StartTask(Task task, std::string_view name = {});
+  // A task method registered by name in the component registry.
+  TaskHandle StartTask(std::string_view methodName);
+  void StopTask(TaskHandle handle);
+  void StopTask(std::string_view name);
+  void StopAllTasks();
+
+  // Delayed calls by method name (registered in the component registry), in scaled time.
+  void Invoke(std::string_view method, float delay);
+  void InvokeRepeating(std::string_view method, float delay, float rate);
+  // The same with an explicit callable, still cancelled by its name.
+  void InvokeCall(std::string_view name, float delay, std::function<void()> fn, float rate = -1.0f);
+  void CancelInvoke(std::string_view method);
+  void CancelInvoke();
+  bool IsInvoking(std::string_view method) const;
+
+  // Called once when the component is destroyed, after OnDestroyed (singleton slots use it).
+  void AddDestroyHook(std::function<void()> fn) { destroyHooks_.push_back(std::move(fn)); }
+
+  // Hooks, in host order.
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void OnStart() {}
+  virtual void OnFixedUpdate() {}
+  virtual void OnUpdate() {}
+  virtual void OnLateUpdate() {}
+  virtual void OnTriggerEnter(Collider* /*other*/) {}
+  virtual void OnTriggerStay(Collider* /*other*/) {}
+  virtual void OnTriggerExit(Collider* /*other*/) {}
+  virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+  virtual void OnDestroyed() {}
+
+ private:
+  friend class GameObject;
+  friend class World;
+  friend struct ComponentType;
+
+  const ComponentType* type_ = nullptr;
+  bool enabled_ = true;
+  bool created_ = false;    // OnCreate ran
+  bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool destroying_ = false;
+  int32_t updateIndex_ = -1;  // slot in the world's per-frame list
+  std::vector<std::function<void()>> destroyHooks_;
+};
+
+}  // namespace hw

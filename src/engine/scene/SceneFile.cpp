@@ -1,0 +1,410 @@
+#include "engine/scene/SceneFile.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace hw {
+
+namespace {
+
+enum class Tok { End, Newline, LBrace, RBrace, LBracket, RBracket, Comma, String, Number, Ident, Ref, Color };
+
+struct Token {
+  Tok kind = Tok::End;
+  std::string text;
+  std::string component;
+  double number = 0;
+  glm::vec4 color{0};
+  int line = 1;
+};
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+class Lexer {
+ public:
+  Lexer(const std::string& s, const std::string& file, SceneParseError& err) : s_(s), file_(file), err_(err) {}
+
+  bool Next(Token& t) {
+    SkipSpace();
+    t = Token{};
+    t.line = line_;
+    if (i_ >= s_.size()) return true;
+    char c = s_[i_];
+    switch (c) {
+      case '\n': ++i_; ++line_; t.kind = Tok::Newline; return true;
+      case '{': ++i_; t.kind = Tok::LBrace; return true;
+      case '}': ++i_; t.kind = Tok::RBrace; return true;
+      case '[': ++i_; t.kind = Tok::LBracket; return true;
+      case ']': ++i_; t.kind = Tok::RBracket; return true;
+      case ',': ++i_; t.kind = Tok::Comma; return true;
+      case '"': t.kind = Tok::String; return ReadString(t.text);
+      case '#': return ReadColor(t);
+      case '@': return ReadRef(t);
+      default: break;
+    }
+    if (std::isdigit(uint8_t(c)) || c == '-' || c == '+' || c == '.') return ReadNumber(t);
+    if (std::isalpha(uint8_t(c)) || c == '_') {
+      size_t b = i_;
+      while (i_ < s_.size() && (std::isalnum(uint8_t(s_[i_])) || s_[i_] == '_' || s_[i_] == '.')) ++i_;
+      t.kind = Tok::Ident;
+      t.text = s_.substr(b, i_ - b);
+      return true;
+    }
+    return Fail(std::string("unexpected character '") + c + "'");
+  }
+
+  bool Fail(const std::string& m) {
+    err_.file = file_;
+    err_.line = line_;
+    err_.message = m;
+    return false;
+  }
+
+ private:
+  void SkipSpace() {
+    while (i_ < s_.size()) {
+      char c = s_[i_];
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++i_;
+      } else if (c == '/' && i_ + 1 < s_.size() && s_[i_ + 1] == '/') {
+        while (i_ < s_.size() && s_[i_] != '\n') ++i_;
+      } else {
+        break;
+      }
+    }
+  }
+
+  bool ReadString(std::string& out) {
+    ++i_;
+    while (i_ < s_.size() && s_[i_] != '"') {
+      char c = s_[i_++];
+      if (c == '\n') return Fail("unterminated string");
+      if (c == '\\' && i_ < s_.size()) {
+        char e = s_[i_++];
+        switch (e) {
+          case 'n': out += '\n'; break;
+          case 't': out += '\t'; break;
+          case '"': out += '"'; break;
+          case '\\': out += '\\'; break;
+          default: return Fail(std::string("unknown escape \\") + e);
+        }
+      } else {
+        out += c;
+      }
+    }
+    if (i_ >= s_.size()) return Fail("unterminated string");
+    ++i_;
+    return true;
+  }
+
+  bool ReadColor(Token& t) {
+    ++i_;
+    size_t b = i_;
+    while (i_ < s_.size() && HexDigit(s_[i_]) >= 0) ++i_;
+    size_t n = i_ - b;
+    if (n != 6 && n != 8) return Fail("a colour is #rrggbb or #rrggbbaa");
+    float ch[4] = {0, 0, 0, 1};
+    for (size_t k = 0; k < n / 2; ++k)
+      ch[k] = float(HexDigit(s_[b + 2 * k]) * 16 + HexDigit(s_[b + 2 * k + 1])) / 255.0f;
+    t.kind = Tok::Color;
+    t.color = glm::vec4(ch[0], ch[1], ch[2], ch[3]);
+    return true;
+  }
+
+  bool ReadRef(Token& t) {
+    ++i_;
+    t.kind = Tok::Ref;
+    if (i_ < s_.size() && s_[i_] == '"') {
+      if (!ReadString(t.text)) return false;
+    } else {
+      size_t b = i_;
+      while (i_ < s_.size() && (std::isalnum(uint8_t(s_[i_])) || std::string_view("_/.-").find(s_[i_]) != std::string_view::npos)) ++i_;
+      t.text = s_.substr(b, i_ - b);
+    }
+    if (t.text.empty()) return Fail("empty reference after @");
+    if (i_ < s_.size() && s_[i_] == ':') {
+      ++i_;
+      size_t b = i_;
+      while (i_ < s_.size() && (std::isalnum(uint8_t(s_[i_])) || s_[i_] == '_')) ++i_;
+      t.component = s_.substr(b, i_ - b);
+      if (t.component.empty()) return Fail("expected a component type after ':'");
+    }
+    return true;
+  }
+
+  bool ReadNumber(Token& t) {
+    const char* b = s_.c_str() + i_;
+    char* e = nullptr;
+    t.number = std::strtod(b, &e);
+    if (e == b) return Fail("bad number");
+    i_ += size_t(e - b);
+    if (i_ < s_.size() && (std::isalpha(uint8_t(s_[i_])) || s_[i_] == '_')) return Fail("bad number");
+    t.kind = Tok::Number;
+    return true;
+  }
+
+  const std::string& s_;
+  const std::string& file_;
+  SceneParseError& err_;
+  size_t i_ = 0;
+  int line_ = 1;
+};
+
+class Parser {
+ public:
+  Parser(const std::string& text, const std::string& file, SceneParseError& err, IncludeReader inc, int depth)
+      : lex_(text, file, err), file_(file), err_(err), inc_(inc), depth_(depth) {}
+
+  std::optional<SceneDoc> Run() {
+    SceneDoc doc;
+    if (!Advance()) return std::nullopt;
+    while (true) {
+      SkipNewlines();
+      if (!ok_) return std::nullopt;
+      if (cur_.kind == Tok::End) break;
+      if (IsIdent("scene")) {
+        if (!Advance() || cur_.kind != Tok::String) return Fail("expected a scene name in quotes");
+        doc.name = cur_.text;
+        if (!Advance() || !EndOfLine()) return std::nullopt;
+      } else if (IsIdent("include")) {
+        if (!Advance() || cur_.kind != Tok::String) return Fail("expected a file name in quotes after include");
+        if (!Include(cur_.text, doc)) return std::nullopt;
+        if (!Advance() || !EndOfLine()) return std::nullopt;
+      } else if (IsIdent("object")) {
+        SceneObjectDesc o;
+        if (!Object(o)) return std::nullopt;
+        doc.roots.push_back(std::move(o));
+      } else {
+        return Fail("expected 'object', 'scene' or 'include'");
+      }
+    }
+    return doc;
+  }
+
+ private:
+  std::nullopt_t Fail(const std::string& m) {
+    if (ok_) {
+      err_.file = file_;
+      err_.line = cur_.line;
+      err_.message = m;
+    }
+    ok_ = false;
+    return std::nullopt;
+  }
+  bool Advance() {
+    if (!lex_.Next(cur_)) {
+      ok_ = false;
+      return false;
+    }
+    return true;
+  }
+  bool IsIdent(const char* s) const { return cur_.kind == Tok::Ident && cur_.text == s; }
+  void SkipNewlines() {
+    while (ok_ && cur_.kind == Tok::Newline) Advance();
+  }
+  bool EndOfLine() {
+    if (cur_.kind == Tok::Newline || cur_.kind == Tok::End || cur_.kind == Tok::RBrace) return true;
+    Fail("unexpected text at the end of the line");
+    return false;
+  }
+
+  bool Include(const std::string& path, SceneDoc& doc) {
+    if (!inc_) {
+      Fail("include is not allowed here");
+      return false;
+    }
+    if (depth_ > 8) {
+      Fail("includes nested too deeply");
+      return false;
+    }
+    std::string dir = file_.substr(0, file_.find_last_of('/') + 1);
+    std::string full = path.starts_with('/') ? path : dir + path;
+    auto text = inc_(full);
+    if (!text) {
+      Fail("cannot read included file " + full);
+      return false;
+    }
+    auto sub = ParseSceneText(*text, full, err_, inc_, depth_ + 1);
+    if (!sub) {
+      ok_ = false;
+      return false;
+    }
+    for (auto& r : sub->roots) doc.roots.push_back(std::move(r));
+    return true;
+  }
+
+  bool Object(SceneObjectDesc& o) {
+    o.line = cur_.line;
+    o.file = file_;
+    if (!Advance() || cur_.kind != Tok::String) return Fail("expected the object's name in quotes"), false;
+    o.name = cur_.text;
+    if (!Advance() || cur_.kind != Tok::LBrace) return Fail("expected '{' after the object's name"), false;
+    Advance();
+    while (ok_) {
+      SkipNewlines();
+      if (!ok_) return false;
+      if (cur_.kind == Tok::RBrace) {
+        Advance();
+        return ok_;
+      }
+      if (cur_.kind == Tok::End) return Fail("missing '}' for object \"" + o.name + "\""), false;
+      if (IsIdent("object")) {
+        SceneObjectDesc child;
+        if (!Object(child)) return false;
+        o.children.push_back(std::move(child));
+      } else if (IsIdent("component")) {
+        SceneComponentDesc c;
+        if (!Component(c)) return false;
+        o.components.push_back(std::move(c));
+      } else if (cur_.kind == Tok::Ident) {
+        std::string key = cur_.text;
+        int line = cur_.line;
+        Advance();
+        SceneValue v;
+        if (!Value(v)) return false;
+        if (!Property(o, key, v, line)) return false;
+      } else {
+        return Fail("expected a property, 'component' or 'object'"), false;
+      }
+    }
+    return false;
+  }
+
+  bool Property(SceneObjectDesc& o, const std::string& key, const SceneValue& v, int line) {
+    auto vec3 = [&](glm::vec3& out) {
+      if (v.isList || v.atoms.size() != 3) return false;
+      for (int k = 0; k < 3; ++k) {
+        if (v.atoms[size_t(k)].kind != SceneAtom::Kind::Number) return false;
+        out[k] = float(v.atoms[size_t(k)].number);
+      }
+      return true;
+    };
+    auto fail = [&](const std::string& m) {
+      err_.file = file_;
+      err_.line = line;
+      err_.message = "object \"" + o.name + "\": " + m;
+      ok_ = false;
+      return false;
+    };
+    if (key == "tag") {
+      if (v.isList || v.atoms.size() != 1 || v.atoms[0].kind != SceneAtom::Kind::String)
+        return fail("tag expects a \"string\"");
+      o.tag = v.atoms[0].text;
+    } else if (key == "layer") {
+      if (v.isList || v.atoms.size() != 1 || v.atoms[0].kind != SceneAtom::Kind::Number || v.atoms[0].number < 0 ||
+          v.atoms[0].number > 31 || v.atoms[0].number != int(v.atoms[0].number))
+        return fail("layer expects a whole number 0..31");
+      o.layer = int(v.atoms[0].number);
+    } else if (key == "active") {
+      if (v.isList || v.atoms.size() != 1 || v.atoms[0].kind != SceneAtom::Kind::Ident ||
+          (v.atoms[0].text != "true" && v.atoms[0].text != "false"))
+        return fail("active expects true or false");
+      o.active = v.atoms[0].text == "true";
+    } else if (key == "position") {
+      if (!vec3(o.position)) return fail("position expects 3 numbers");
+    } else if (key == "rotation") {
+      if (!vec3(o.rotation)) return fail("rotation expects 3 numbers (Euler degrees)");
+    } else if (key == "scale") {
+      if (!vec3(o.scale)) return fail("scale expects 3 numbers");
+    } else {
+      return fail("unknown property '" + key + "' (tag, layer, active, position, rotation, scale)");
+    }
+    return true;
+  }
+
+  bool Component(SceneComponentDesc& c) {
+    c.line = cur_.line;
+    if (!Advance() || cur_.kind != Tok::Ident) return Fail("expected a component type after 'component'"), false;
+    c.type = cur_.text;
+    Advance();
+    if (IsIdent("disabled")) {
+      c.enabled = false;
+      Advance();
+    }
+    if (cur_.kind != Tok::LBrace) return Fail("expected '{' after component " + c.type), false;
+    Advance();
+    while (ok_) {
+      SkipNewlines();
+      if (!ok_) return false;
+      if (cur_.kind == Tok::RBrace) {
+        Advance();
+        return ok_;
+      }
+      if (cur_.kind != Tok::Ident) return Fail("expected a field name in component " + c.type), false;
+      SceneFieldDesc f;
+      f.name = cur_.text;
+      f.line = cur_.line;
+      Advance();
+      if (!Value(f.value)) return false;
+      c.fields.push_back(std::move(f));
+    }
+    return false;
+  }
+
+  // A value runs to the end of the line (or to a ',' / ']' inside a list).
+  bool Value(SceneValue& v, bool inList = false) {
+    v.line = cur_.line;
+    if (cur_.kind == Tok::LBracket) {
+      v.isList = true;
+      Advance();
+      while (ok_) {
+        SkipNewlines();
+        if (cur_.kind == Tok::RBracket) {
+          Advance();
+          break;
+        }
+        SceneValue item;
+        if (!Value(item, true)) return false;
+        v.items.push_back(std::move(item));
+        SkipNewlines();
+        if (cur_.kind == Tok::Comma) {
+          Advance();
+        } else if (cur_.kind != Tok::RBracket) {
+          return Fail("expected ',' or ']' in a list"), false;
+        }
+      }
+      if (!ok_) return false;
+      return inList ? true : EndOfLine();
+    }
+    while (ok_) {
+      SceneAtom a;
+      switch (cur_.kind) {
+        case Tok::Number: a.kind = SceneAtom::Kind::Number; a.number = cur_.number; break;
+        case Tok::String: a.kind = SceneAtom::Kind::String; a.text = cur_.text; break;
+        case Tok::Ident: a.kind = SceneAtom::Kind::Ident; a.text = cur_.text; break;
+        case Tok::Ref: a.kind = SceneAtom::Kind::Ref; a.text = cur_.text; a.component = cur_.component; break;
+        case Tok::Color: a.kind = SceneAtom::Kind::Color; a.color = cur_.color; break;
+        default:
+          if (v.atoms.empty()) return Fail("expected a value"), false;
+          if (inList) return true;
+          return EndOfLine();
+      }
+      v.atoms.push_back(std::move(a));
+      Advance();
+    }
+    return false;
+  }
+
+  Lexer lex_;
+  const std::string& file_;
+  SceneParseError& err_;
+  IncludeReader inc_;
+  int depth_;
+  Token cur_;
+  bool ok_ = true;
+};
+
+}  // namespace
+
+std::optional<SceneDoc> ParseSceneText(const std::string& text, const std::string& fileName, SceneParseError& err,
+                                       IncludeReader readInclude, int depth) {
+  Parser p(text, fileName, err, readInclude, depth);
+  return p.Run();
+}
+
+}  // namespace hw

@@ -1,0 +1,31 @@
+#pragma once
+// The class-level Instance rule: on creation, a script claims its class's slot; a second
+// copy destroys its own scene object instead. The slot clears when the owner's scene
+// unloads (or the owner is destroyed first).
+//
+//   void M_Inventory::OnCreate() { if (!hw::ClaimInstance(Instance, this)) return; ... }
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+
+namespace hw {
+
+template <class T> bool ClaimInstance(T*& slot, T* self, void (*onUnload)() = nullptr) {
+  if (slot && slot != self) {
+    GameObject::Destroy(self->gameObject);
+    return false;
+  }
+  slot = self;
+  if (Scene* s = self->gameObject->GetScene()) {
+    s->OnUnload([&slot, self, onUnload] {
+      if (slot == self) slot = nullptr;
+      if (onUnload) onUnload();
+    });
+  }
+  self->AddDestroyHook([&slot, self] {
+    if (slot == self) slot = nullptr;
+  });
+  return true;
+}
+
+}  // namespace hw

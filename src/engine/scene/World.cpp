@@ -1,0 +1,322 @@
+#include "engine/scene/World.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/Scene.h"
+#include "engine/tasks/Time.h"
+
+namespace hw {
+
+namespace {
+World* gWorld = nullptr;
+}
+
+Scene::~Scene() = default;
+
+World::World() {
+  assert(!gWorld && "one World at a time");
+  gWorld = this;
+  Time::Reset();
+}
+
+World::~World() {
+  UnloadAll();
+  if (persistent_) UnloadScene(*persistent_);
+  modules_.clear();
+  scheduler_.Clear();
+  gWorld = nullptr;
+}
+
+World& World::Get() {
+  assert(gWorld && "no World exists");
+  return *gWorld;
+}
+
+bool World::Exists() { return gWorld != nullptr; }
+
+Scene& World::CreateScene(std::string name) {
+  scenes_.push_back(std::make_unique<Scene>(std::move(name)));
+  active_ = scenes_.back().get();
+  return *active_;
+}
+
+Scene& World::PersistentScene() {
+  if (!persistent_) {
+    scenes_.push_back(std::make_unique<Scene>("DontDestroyOnLoad"));
+    persistent_ = scenes_.back().get();
+    persistent_->persistent = true;
+  }
+  return *persistent_;
+}
+
+void World::NotifySceneLoaded(Scene& s) {
+  Time::levelLoadTime = Time::time;
+  for (auto& m : modules_) m->SceneLoaded(s);
+  sceneLoaded.Raise(&s);
+}
+
+void World::UnloadScene(Scene& s) {
+  for (auto& m : modules_) m->SceneUnloading(s);
+  // Disable and destroy every object, roots first, as if each were destroyed this frame.
+  std::vector<Transform*> roots = s.roots_;
+  for (Transform* r : roots) r->gameObject->SetActive(false);
+  for (auto& o : s.objects_)
+    for (auto& c : o->components_) {
+      if (c->created_ && !c->destroying_) {
+        c->destroying_ = true;
+        c->OnDestroyed();
+      }
+      scheduler_.StopAll(c.get());
+      scheduler_.CancelDelayedCall(c.get(), {});
+      auto hooks = std::move(c->destroyHooks_);
+      for (auto& h : hooks) h();
+      if (c->updateIndex_ >= 0) Unregister(c.get());
+    }
+  auto hooks = std::move(s.unloadHooks_);
+  for (auto& h : hooks) h();
+  for (GameObject*& g : destroyObjects_)
+    if (g && g->scene_ == &s) g = nullptr;
+  for (Component*& c : destroyComponents_)
+    if (c && c->gameObject->scene_ == &s) c = nullptr;
+  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                     [&s](Component* c) { return c->gameObject->scene_ == &s; }),
+                      pendingStart_.end());
+  auto it = std::find_if(scenes_.begin(), scenes_.end(), [&s](auto& u) { return u.get() == &s; });
+  std::unique_ptr<Scene> keep;  // destroyed after the events, so handlers see a live scene
+  if (it != scenes_.end()) {
+    keep = std::move(*it);
+    scenes_.erase(it);
+  }
+  if (active_ == &s) active_ = nullptr;
+  if (persistent_ == &s) persistent_ = nullptr;
+  sceneUnloaded.Raise(&s);
+  keep.reset();
+  if (!active_)
+    for (auto& sc : scenes_)
+      if (!sc->persistent) active_ = sc.get();
+}
+
+void World::UnloadAll() {
+  while (true) {
+    Scene* victim = nullptr;
+    for (auto& s : scenes_)
+      if (!s->persistent) victim = s.get();
+    if (!victim) break;
+    UnloadScene(*victim);
+  }
+}
+
+void World::Activate(Component* c) {
+  GameObject* g = c->gameObject;
+  if (!g || !g->activeInHierarchy_ || c->destroying_) return;
+  if (!c->type_) c->type_ = Registry::Get().Find(typeid(*c));
+  if (!c->created_) {
+    c->created_ = true;
+    c->OnCreate();
+    if (!g->activeInHierarchy_ || c->destroying_) return;
+  }
+  if (c->enabled_ && !c->enabledCalled_) {
+    c->enabledCalled_ = true;
+    Register(c);
+    c->OnEnable();
+    if (!c->started_ && !c->startQueued_ && c->enabledCalled_) QueueStart(c);
+  }
+}
+
+void World::Deactivate(Component* c) {
+  if (!c->enabledCalled_) return;
+  c->enabledCalled_ = false;
+  Unregister(c);
+  c->OnDisable();
+}
+
+void World::Register(Component* c) {
+  if (c->updateIndex_ >= 0) return;
+  c->updateIndex_ = int32_t(update_.size());
+  update_.push_back(c);
+  ++updateCount_;
+}
+
+void World::Unregister(Component* c) {
+  if (c->updateIndex_ < 0) return;
+  update_[size_t(c->updateIndex_)] = nullptr;
+  c->updateIndex_ = -1;
+  --updateCount_;
+  updateHoles_ = true;
+}
+
+void World::CompactUpdateList() {
+  if (!updateHoles_) return;
+  size_t w = 0;
+  for (size_t r = 0; r < update_.size(); ++r) {
+    if (Component* c = update_[r]) {
+      c->updateIndex_ = int32_t(w);
+      update_[w++] = c;
+    }
+  }
+  update_.resize(w);
+  updateHoles_ = false;
+}
+
+void World::QueueStart(Component* c) {
+  c->startQueued_ = true;
+  pendingStart_.push_back(c);
+}
+
+void World::RunPendingStarts() {
+  // OnStart may create objects whose starts queue behind; they run in this same pass.
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component* c = pendingStart_[i];
+    if (!c) continue;
+    c->startQueued_ = false;
+    if (c->started_ || c->destroying_) continue;
+    if (!c->IsActiveAndEnabled()) continue;  // starts when enabled again
+    c->started_ = true;
+    c->OnStart();
+  }
+  pendingStart_.clear();
+}
+
+template <class F> void World::ForEachScript(F&& f) {
+  // Scripts enabled during the pass join at the end and run from the next pass.
+  size_t n = update_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = update_[i];
+    if (c && c->started_) f(c);
+  }
+}
+
+void World::QueueDestroy(GameObject* g) {
+  if (g->destroyQueued_) return;
+  g->destroyQueued_ = true;
+  destroyObjects_.push_back(g);
+}
+
+void World::QueueDestroy(Component* c) {
+  if (c->destroying_) return;
+  destroyComponents_.push_back(c);
+}
+
+void World::DestroyNow(GameObject* g) {
+  // Children first, so a parent's OnDestroyed sees its subtree already gone.
+  std::vector<Transform*> kids = g->transform_.children_;
+  for (Transform* k : kids) DestroyNow(k->gameObject);
+  if (g->activeInHierarchy_) {
+    g->activeInHierarchy_ = false;
+    g->DeactivateComponents();
+  }
+  for (auto& c : g->components_) {
+    if (c->created_ && !c->destroying_) {
+      c->destroying_ = true;
+      c->OnDestroyed();
+    }
+    c->destroying_ = true;
+    scheduler_.StopAll(c.get());
+    scheduler_.CancelDelayedCall(c.get(), {});
+    auto hooks = std::move(c->destroyHooks_);
+    for (auto& h : hooks) h();
+    if (c->updateIndex_ >= 0) Unregister(c.get());
+    for (Component*& p : pendingStart_)
+      if (p == c.get()) p = nullptr;
+  }
+  if (g->transform_.parent_) {
+    g->transform_.DetachFromParent();
+  } else {
+    g->RemoveFromRoots();
+  }
+  Scene* s = g->scene_;
+  auto it = std::find_if(s->objects_.begin(), s->objects_.end(), [g](auto& u) { return u.get() == g; });
+  if (it != s->objects_.end()) s->objects_.erase(it);
+}
+
+void World::ProcessDestroyQueue() {
+  // Destroying may queue more (OnDestroyed hooks); loop until the queues are empty.
+  while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
+    auto comps = std::move(destroyComponents_);
+    destroyComponents_.clear();
+    for (Component* c : comps) {
+      if (!c || c->destroying_) continue;
+      GameObject* g = c->gameObject;
+      if (g->destroyQueued_) continue;  // goes with its object
+      Deactivate(c);
+      if (c->created_) {
+        c->destroying_ = true;
+        c->OnDestroyed();
+      }
+      c->destroying_ = true;
+      scheduler_.StopAll(c);
+      scheduler_.CancelDelayedCall(c, {});
+      auto hooks = std::move(c->destroyHooks_);
+      for (auto& h : hooks) h();
+      for (Component*& p : pendingStart_)
+        if (p == c) p = nullptr;
+      auto it = std::find_if(g->components_.begin(), g->components_.end(), [c](auto& u) { return u.get() == c; });
+      if (it != g->components_.end()) g->components_.erase(it);
+    }
+    auto objs = std::move(destroyObjects_);
+    destroyObjects_.clear();
+    for (GameObject* g : objs) {
+      if (!g) continue;
+      // A child queued with its parent is already gone once the parent goes.
+      bool ancestorQueued = false;
+      for (Transform* t = g->transform_.parent_; t; t = t->parent_)
+        if (t->gameObject->destroyQueued_) ancestorQueued = true;
+      if (ancestorQueued) continue;
+      DestroyNow(g);
+    }
+  }
+}
+
+void World::Step(double realDt) {
+  // 1. Time.
+  float unscaled = float(std::max(0.0, realDt));
+  float dt = std::min(unscaled, Time::maximumDeltaTime) * Time::timeScale;
+  Time::unscaledDeltaTime = unscaled;
+  Time::unscaledTime += unscaled;
+  Time::deltaTime = dt;
+  Time::time += dt;
+  ++Time::frameCount;
+
+  RunPendingStarts();
+
+  // 3. Physics steps.
+  physicsAccumulator_ += dt;
+  int steps = 0;
+  const float fixed = Time::fixedDeltaTime;
+  while (fixed > 0 && physicsAccumulator_ >= fixed - 1e-9 && steps < Time::maxPhysicsStepsPerFrame) {
+    physicsAccumulator_ -= fixed;
+    ++steps;
+    Time::inFixedStep = true;
+    Time::deltaTime = fixed;
+    Time::fixedTime += fixed;
+    ForEachScript([](Component* c) { c->OnFixedUpdate(); });
+    for (auto& m : modules_) m->FixedStep(fixed);
+    ++scheduler_.physicsStepCount;
+    scheduler_.ResumePhysicsStep();
+    Time::inFixedStep = false;
+    Time::deltaTime = dt;
+  }
+  if (steps == Time::maxPhysicsStepsPerFrame) physicsAccumulator_ = std::min(physicsAccumulator_, double(fixed));
+
+  RunPendingStarts();
+  for (auto& m : modules_) m->BeforeUpdate();
+
+  ForEachScript([](Component* c) { c->OnUpdate(); });
+  scheduler_.ResumeFrameTasks();
+  scheduler_.RunDelayedCalls();
+  ForEachScript([](Component* c) { c->OnLateUpdate(); });
+  for (auto& m : modules_) m->LateFrame();
+  scheduler_.ResumeEndOfFrame();
+
+  ProcessDestroyQueue();
+  CompactUpdateList();
+  auto fns = std::move(endOfFrame_);
+  endOfFrame_.clear();
+  for (auto& f : fns) f();
+}
+
+}  // namespace hw

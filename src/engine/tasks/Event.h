@@ -1,0 +1,100 @@
+#pragma once
+// Static events: small typed callback lists.
+//
+// Raising with no subscriber does nothing. During a raise, a handler added is first called
+// by the next raise, and a handler removed is not called again, even later in this raise.
+// The same key subscribed twice is called twice; Unsubscribe removes the latest one.
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace hw {
+
+// Identifies a subscription: an owner object and an optional member-function tag.
+struct EventKey {
+  const void* owner = nullptr;
+  char method[16] = {};
+  bool operator==(const EventKey& o) const {
+    return owner == o.owner && std::memcmp(method, o.method, sizeof method) == 0;
+  }
+  template <class T, class M> static EventKey Of(const T* obj, M m) {
+    EventKey k;
+    k.owner = obj;
+    static_assert(sizeof(M) <= sizeof k.method, "member pointer too large");
+    std::memcpy(k.method, &m, sizeof(M));
+    return k;
+  }
+};
+
+template <class... Args> class Event {
+ public:
+  using Handler = std::function<void(Args...)>;
+
+  void Subscribe(EventKey key, Handler h) { entries_.push_back({key, std::move(h), true}); }
+  template <class T> void Subscribe(T* obj, void (T::*m)(Args...)) {
+    Subscribe(EventKey::Of(obj, m), [obj, m](Args... a) { (obj->*m)(a...); });
+  }
+  void Unsubscribe(EventKey key) {
+    for (size_t i = entries_.size(); i-- > 0;) {
+      if (entries_[i].alive && entries_[i].key == key) {
+        entries_[i].alive = false;
+        dead_ = true;
+        break;
+      }
+    }
+    Sweep();
+  }
+  template <class T> void Unsubscribe(T* obj, void (T::*m)(Args...)) { Unsubscribe(EventKey::Of(obj, m)); }
+  // Removes every handler of an owner.
+  void UnsubscribeAll(const void* owner) {
+    for (auto& e : entries_)
+      if (e.alive && e.key.owner == owner) {
+        e.alive = false;
+        dead_ = true;
+      }
+    Sweep();
+  }
+  void Clear() {
+    for (auto& e : entries_) e.alive = false;
+    dead_ = true;
+    Sweep();
+  }
+
+  void Raise(Args... args) {
+    if (entries_.empty()) return;
+    ++raising_;
+    size_t n = entries_.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (!entries_[i].alive) continue;
+      Handler h = entries_[i].handler;  // the list may grow during the call
+      h(args...);
+    }
+    --raising_;
+    Sweep();
+  }
+  void operator()(Args... args) { Raise(args...); }
+
+  size_t Count() const {
+    return size_t(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.alive; }));
+  }
+  bool Empty() const { return Count() == 0; }
+
+ private:
+  struct Entry {
+    EventKey key;
+    Handler handler;
+    bool alive;
+  };
+  void Sweep() {
+    if (raising_ > 0 || !dead_) return;
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.alive; }),
+                   entries_.end());
+    dead_ = false;
+  }
+  std::vector<Entry> entries_;
+  int raising_ = 0;
+  bool dead_ = false;
+};
+
+}  // namespace hw
