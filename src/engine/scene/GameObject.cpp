@@ -118,7 +118,7 @@ namespace {
 template <class F> GameObject* FirstObject(F&& pred) {
   for (auto& s : World::Get().Scenes())
     for (auto& o : s->Objects())
-      if (!o->IsDestroyed() && pred(*o)) return o.get();
+      if (pred(*o)) return o.get();
   return nullptr;
 }
 }  // namespace
@@ -135,7 +135,7 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view t) 
   std::vector<GameObject*> out;
   for (auto& s : World::Get().Scenes())
     for (auto& o : s->Objects())
-      if (!o->IsDestroyed() && o->activeInHierarchy_ && o->tag == t) out.push_back(o.get());
+      if (o->activeInHierarchy_ && o->tag == t) out.push_back(o.get());
   return out;
 }
 
@@ -144,7 +144,7 @@ GameObject* GameObject::FindByPath(std::string_view path) {
   std::string_view head = path.substr(0, slash);
   for (auto& s : World::Get().Scenes()) {
     for (Transform* r : s->roots_) {
-      if (r->gameObject->name != head || r->gameObject->IsDestroyed()) continue;
+      if (r->gameObject->name != head) continue;
       if (slash == std::string_view::npos) return r->gameObject;
       if (Transform* t = r->Find(path.substr(slash + 1))) return t->gameObject;
     }

@@ -17,8 +17,10 @@ template <class T> bool ClaimInstance(T*& slot, T* self, void (*onUnload)() = nu
   }
   slot = self;
   if (Scene* s = self->gameObject->GetScene()) {
-    s->OnUnload([&slot, self, onUnload] {
-      if (slot == self) slot = nullptr;
+    s->OnUnload([&slot, self, s, onUnload] {
+      // An owner moved to the kept objects no longer belongs to this scene.
+      if (slot != self || self->gameObject->GetScene() != s) return;
+      slot = nullptr;
       if (onUnload) onUnload();
     });
   }

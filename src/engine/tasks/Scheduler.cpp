@@ -20,12 +20,10 @@ Scheduler::~Scheduler() {
   if (gScheduler == this) gScheduler = nullptr;
 }
 
-Scheduler& Scheduler::Get() {
-  static Scheduler fallback;  // used only when no world made its own
-  return gScheduler ? *gScheduler : fallback;
-}
+Scheduler& Scheduler::Get() { return *gScheduler; }
+Scheduler* Scheduler::Active() { return gScheduler; }
 
-bool TaskHandle::Running() const { return id_ != 0 && Scheduler::Get().IsRunning(id_); }
+bool TaskHandle::Running() const { return id_ != 0 && gScheduler && gScheduler->IsRunning(id_); }
 
 std::coroutine_handle<> Task::FinalAwaiter::await_suspend(Handle h) noexcept {
   promise_type& p = h.promise();
@@ -70,7 +68,7 @@ void WaitAwaiter::await_suspend(Task::Handle h) noexcept {
   s->leaf = h;
   s->wait = kind;
   s->armedFrame = Time::frameCount;
-  s->armedPhysicsStep = Scheduler::Get().physicsStepCount;
+  s->armedPhysicsStep = gScheduler ? gScheduler->physicsStepCount : 0;
   s->other = other;
   s->pred = std::move(pred);
   if (kind == WaitKind::Seconds) s->wakeTime = Time::time + amount;

@@ -35,7 +35,8 @@ class Scheduler {
  public:
   Scheduler();
   ~Scheduler();
-  static Scheduler& Get();
+  static Scheduler& Get();      // the world's scheduler; a World must exist
+  static Scheduler* Active();   // null when no World exists
 
   TaskHandle Start(Component* owner, Task task, std::string_view name);
   bool IsRunning(uint64_t id) const;

@@ -1,0 +1,47 @@
+// The frame loop's own cost: scripts that do nothing, and tasks that wait a frame.
+#include <benchmark/benchmark.h>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/tasks/Time.h"
+
+namespace {
+
+struct Idle : hw::Component {
+  void OnUpdate() override { benchmark::DoNotOptimize(this); }
+};
+
+struct Waiter : hw::Component {
+  hw::Task Loop() {
+    while (true) co_await hw::NextFrame();
+  }
+};
+
+// 10,000 scripts with a per-frame hook each; reported per script.
+void BM_FrameWith10kIdleScripts(benchmark::State& state) {
+  hw::World world;
+  world.CreateScene("Bench");
+  hw::Time::fixedDeltaTime = 1.0f;  // no physics steps in this measurement
+  for (int i = 0; i < 10000; ++i) hw::GameObject::Create("s")->AddComponent<Idle>();
+  world.Step(1.0 / 60.0);
+  for (auto _ : state) world.Step(1.0 / 60.0);
+  state.counters["ns_per_script"] =
+      benchmark::Counter(double(state.iterations()) * 10000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameWith10kIdleScripts)->Unit(benchmark::kMicrosecond);
+
+// 1,000 tasks resumed every frame; reported per resumed task.
+void BM_FrameWith1kWaitingTasks(benchmark::State& state) {
+  hw::World world;
+  world.CreateScene("Bench");
+  hw::Time::fixedDeltaTime = 1.0f;
+  auto* w = hw::GameObject::Create("w")->AddComponent<Waiter>();
+  for (int i = 0; i < 1000; ++i) w->StartTask(w->Loop());
+  world.Step(1.0 / 60.0);
+  for (auto _ : state) world.Step(1.0 / 60.0);
+  state.counters["ns_per_task"] =
+      benchmark::Counter(double(state.iterations()) * 1000, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameWith1kWaitingTasks)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

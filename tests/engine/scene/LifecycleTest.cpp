@@ -1,0 +1,158 @@
+// The host order of hooks: creation, enabling, start, physics, per frame, tasks, after frame.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/World.h"
+#include "engine/tasks/Time.h"
+
+namespace {
+
+std::vector<std::string> gLog;
+
+struct Probe : hw::Component {
+  std::string id;
+  explicit Probe(std::string i = "p") : id(std::move(i)) {}
+  void Note(const char* what) { gLog.push_back(id + "." + what); }
+  void OnCreate() override { Note("create"); }
+  void OnEnable() override { Note("enable"); }
+  void OnDisable() override { Note("disable"); }
+  void OnStart() override { Note("start"); }
+  void OnFixedUpdate() override { Note("fixed"); }
+  void OnUpdate() override { Note("update"); }
+  void OnLateUpdate() override { Note("late"); }
+  void OnDestroyed() override { Note("destroyed"); }
+};
+
+// Spawns a child probe during its first update.
+struct Spawner : Probe {
+  using Probe::Probe;
+  bool spawned = false;
+  void OnUpdate() override {
+    Probe::OnUpdate();
+    if (!spawned) {
+      spawned = true;
+      hw::GameObject::Create("child")->AddComponent<Probe>("c");
+    }
+  }
+};
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gLog.clear();
+    world.CreateScene("Test");
+    hw::Time::fixedDeltaTime = 1.0f / 60.0f;
+  }
+  hw::World world;
+};
+
+TEST_F(Lifecycle, HostOrderWithinAFrame) {
+  auto* g = hw::GameObject::Create("a");
+  auto* p = g->AddComponent<Probe>("a");
+  EXPECT_EQ(gLog, (std::vector<std::string>{"a.create", "a.enable"}));
+  gLog.clear();
+  p->StartTask([]() -> hw::Task {
+    for (int i = 0; i < 2; ++i) {
+      co_await hw::NextFrame();
+      gLog.push_back("task");
+    }
+  }());
+  world.Step(1.0 / 60.0);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"a.start", "a.fixed", "a.update", "task", "a.late"}));
+}
+
+TEST_F(Lifecycle, ObjectCreatedDuringAFrameStartsNextFrame) {
+  hw::GameObject::Create("s")->AddComponent<Spawner>("s");
+  world.Step(1.0 / 60.0);
+  // The child is created and enabled at once, but starts and updates only next frame.
+  EXPECT_EQ(gLog, (std::vector<std::string>{"s.create", "s.enable", "s.start", "s.fixed", "s.update", "c.create",
+                                            "c.enable", "s.late"}));
+  gLog.clear();
+  world.Step(1.0 / 60.0);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"c.start", "s.fixed", "c.fixed", "s.update", "c.update", "s.late",
+                                            "c.late"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectIsCreatedOnlyWhenActivated) {
+  auto* parent = hw::GameObject::Create("parent");
+  parent->SetActive(false);
+  auto* child = hw::GameObject::Create("child", parent->transform);
+  child->AddComponent<Probe>("c");
+  EXPECT_TRUE(gLog.empty());
+  EXPECT_FALSE(child->ActiveInHierarchy());
+  parent->SetActive(true);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"c.create", "c.enable"}));
+  gLog.clear();
+  parent->SetActive(false);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"c.disable"}));
+}
+
+TEST_F(Lifecycle, DisabledScriptGetsNoFrameHooksButStartsWhenEnabled) {
+  auto* g = hw::GameObject::Create("a");
+  auto* p = g->AddComponent<Probe>("a");
+  p->SetEnabled(false);
+  gLog.clear();
+  world.Step(1.0 / 60.0);
+  EXPECT_TRUE(gLog.empty());
+  p->SetEnabled(true);
+  world.Step(1.0 / 60.0);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"a.enable", "a.start", "a.fixed", "a.update", "a.late"}));
+}
+
+TEST_F(Lifecycle, DestroyTakesEffectAtTheEndOfTheFrame) {
+  auto* g = hw::GameObject::Create("a");
+  g->AddComponent<Probe>("a");
+  auto* kid = hw::GameObject::Create("k", g->transform);
+  kid->AddComponent<Probe>("k");
+  world.Step(1.0 / 60.0);
+  gLog.clear();
+  hw::GameObject::Destroy(g);
+  EXPECT_NE(hw::GameObject::FindByPath("a/k"), nullptr);  // still there this frame
+  world.Step(1.0 / 60.0);
+  EXPECT_EQ(hw::GameObject::FindByPath("a"), nullptr);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"a.fixed", "k.fixed", "a.update", "k.update", "a.late", "k.late",
+                                            "k.disable", "k.destroyed", "a.disable", "a.destroyed"}));
+  gLog.clear();
+  world.Step(1.0 / 60.0);
+  EXPECT_TRUE(gLog.empty());
+}
+
+TEST_F(Lifecycle, PhysicsStepsFollowTheAccumulator) {
+  hw::Time::fixedDeltaTime = 0.02f;
+  auto* p = hw::GameObject::Create("a")->AddComponent<Probe>("a");
+  (void)p;
+  auto count = [] { return std::count(gLog.begin(), gLog.end(), "a.fixed"); };
+  world.Step(0.01);  // 0.01 banked
+  EXPECT_EQ(count(), 0);
+  world.Step(0.03);  // 0.04 -> two steps
+  EXPECT_EQ(count(), 2);
+  gLog.clear();
+  world.Step(5.0);  // capped by the maximum delta, then by the step cap
+  EXPECT_LE(count(), hw::Time::maxPhysicsStepsPerFrame);
+}
+
+TEST_F(Lifecycle, TimeScaleZeroPausesScaledTimeButNotFrames) {
+  auto* p = hw::GameObject::Create("a")->AddComponent<Probe>("a");
+  bool woke = false;
+  p->StartTask([](bool& w) -> hw::Task {
+    co_await hw::Seconds(0.1);
+    w = true;
+  }(woke));
+  hw::Time::timeScale = 0.0f;
+  gLog.clear();
+  for (int i = 0; i < 30; ++i) world.Step(1.0 / 60.0);
+  EXPECT_FALSE(woke);
+  EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "a.fixed"), 0);
+  EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "a.update"), 30);
+  EXPECT_DOUBLE_EQ(hw::Time::time, 0.0);
+  EXPECT_GT(hw::Time::unscaledTime, 0.4);
+  hw::Time::timeScale = 1.0f;
+  for (int i = 0; i < 8; ++i) world.Step(1.0 / 60.0);
+  EXPECT_TRUE(woke);
+}
+
+}  // namespace
