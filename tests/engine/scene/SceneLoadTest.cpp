@@ -1,0 +1,84 @@
+// Loading by name: immediate and in the background, with progress, held activation and
+// the loaded/unloaded notifications.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <unistd.h>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/World.h"
+#include "engine/storage/Paths.h"
+#include "engine/system/Log.h"
+
+namespace {
+
+class SceneLoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("hw_scenes_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "scenes");
+    std::ofstream(dir / "scenes" / "One.scene") << "object \"A\" { }\n";
+    std::ofstream(dir / "scenes" / "Two.scene") << "include \"parts.scene\"\nobject \"B\" { }\n";
+    std::ofstream(dir / "scenes" / "parts.scene") << "object \"FromInclude\" { }\n";
+    std::ofstream(dir / "scenes" / "Broken.scene") << "object \"C\" {\n";
+    hw::Paths::SetDataPath(dir.string());
+    world.sceneLoaded.Subscribe(hw::EventKey{this, {}}, [this](hw::Scene* s) { events.push_back("+" + s->name); });
+    world.sceneUnloaded.Subscribe(hw::EventKey{this, {}}, [this](hw::Scene* s) { events.push_back("-" + s->name); });
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::filesystem::path dir;
+  std::vector<std::string> events;
+  hw::World world;
+};
+
+TEST_F(SceneLoad, ImmediateLoadReplacesTheSceneAndNotifies) {
+  ASSERT_NE(hw::SceneManager::LoadSceneNow("One"), nullptr);
+  ASSERT_NE(hw::SceneManager::LoadSceneNow("Two"), nullptr);
+  EXPECT_EQ(hw::GameObject::Find("A"), nullptr);
+  EXPECT_NE(hw::GameObject::Find("B"), nullptr);
+  EXPECT_NE(hw::GameObject::Find("FromInclude"), nullptr);
+  EXPECT_EQ(events, (std::vector<std::string>{"+One", "-One", "+Two"}));
+  EXPECT_EQ(hw::SceneManager::ActiveSceneName(), "Two");
+}
+
+TEST_F(SceneLoad, BadNamesAndBrokenFilesFailWithAReason) {
+  hw::SetLogToStderr(false);
+  std::string err;
+  EXPECT_EQ(hw::SceneManager::LoadSceneNow("Missing", &err), nullptr);
+  EXPECT_NE(err.find("no scene named 'Missing'"), std::string::npos) << err;
+  EXPECT_EQ(hw::SceneManager::LoadSceneNow("../etc/passwd", &err), nullptr);
+  EXPECT_NE(err.find("bad scene name"), std::string::npos) << err;
+  ASSERT_NE(hw::SceneManager::LoadSceneNow("One"), nullptr);
+  EXPECT_EQ(hw::SceneManager::LoadSceneNow("Broken", &err), nullptr);
+  EXPECT_NE(err.find("Broken.scene:2: missing '}'"), std::string::npos) << err;
+  hw::SetLogToStderr(true);
+  EXPECT_NE(hw::GameObject::Find("A"), nullptr);  // a failed load keeps the current scene
+}
+
+TEST_F(SceneLoad, BackgroundLoadHoldsActivationUntilAllowed) {
+  ASSERT_NE(hw::SceneManager::LoadSceneNow("One"), nullptr);
+  auto op = hw::SceneManager::LoadSceneAsync("Two");
+  op->allowSceneActivation = false;
+  for (int i = 0; i < 200 && op->progress < 0.9f; ++i) {
+    world.Step(0.01);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FLOAT_EQ(op->progress, 0.9f);
+  for (int i = 0; i < 5; ++i) world.Step(0.01);
+  EXPECT_FALSE(op->isDone);
+  EXPECT_NE(hw::GameObject::Find("A"), nullptr);  // still the old scene
+  op->allowSceneActivation = true;
+  world.Step(0.01);
+  EXPECT_TRUE(op->isDone);
+  EXPECT_FLOAT_EQ(op->progress, 1.0f);
+  EXPECT_EQ(hw::GameObject::Find("A"), nullptr);
+  EXPECT_NE(hw::GameObject::Find("B"), nullptr);
+  EXPECT_TRUE(op->error.empty());
+}
+
+}  // namespace
