@@ -50,6 +50,26 @@ const StaticField* Registry::FindStatic(std::string_view name) const {
   return it == statics_.end() ? nullptr : &it->second;
 }
 
+void Registry::AddQuery(StaticField q) {
+  std::string n = q.name;
+  queries_[n] = std::move(q);
+}
+
+const StaticField* Registry::FindQuery(std::string_view name) const {
+  auto it = queries_.find(name);
+  return it == queries_.end() ? nullptr : &it->second;
+}
+
+void Registry::AddEvent(NamedEvent e) {
+  std::string n = e.name;
+  events_[n] = std::move(e);
+}
+
+const NamedEvent* Registry::FindEvent(std::string_view name) const {
+  auto it = events_.find(name);
+  return it == events_.end() ? nullptr : &it->second;
+}
+
 const FieldInfo* ComponentType::FindField(std::string_view n) const {
   for (auto& f : fields)
     if (f.name == n) return &f;

@@ -263,6 +263,12 @@ struct StaticField {
   std::function<StateValue()> read;
 };
 
+// A static event raisable by name ("AI_Enemy_Controller.catchUPEvent"), for scripted play.
+struct NamedEvent {
+  std::string name;
+  std::function<void()> raise;
+};
+
 class Registry {
  public:
   static Registry& Get();
@@ -272,6 +278,11 @@ class Registry {
   void AddStatic(StaticField f);
   const StaticField* FindStatic(std::string_view name) const;
   const std::map<std::string, StaticField, std::less<>>& Statics() const { return statics_; }
+  // Named state that is not a field ("quests.active"): read by scripted play and dumps.
+  void AddQuery(StaticField q);
+  const StaticField* FindQuery(std::string_view name) const;
+  void AddEvent(NamedEvent e);
+  const NamedEvent* FindEvent(std::string_view name) const;
   const std::map<std::string, std::unique_ptr<ComponentType>, std::less<>>& Types() const { return types_; }
 
   template <class T> static bool Define(const char* name, void (*describe)(TypeBuilder<T>&));
@@ -280,13 +291,18 @@ class Registry {
   std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> types_;
   std::unordered_map<std::type_index, ComponentType*> byType_;
   std::map<std::string, StaticField, std::less<>> statics_;
+  std::map<std::string, StaticField, std::less<>> queries_;
+  std::map<std::string, NamedEvent, std::less<>> events_;
 };
 
 template <class T> class TypeBuilder {
  public:
   explicit TypeBuilder(ComponentType& t) : t_(t) {}
 
-  template <class F> TypeBuilder& Field(const char* name, F T::*member, bool authored = true) {
+  // Members may be declared on a base class of T.
+  template <class F, class B>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& Field(const char* name, F B::*member, bool authored = true) {
     FieldInfo f;
     f.name = name;
     f.authored = authored;
@@ -298,7 +314,11 @@ template <class T> class TypeBuilder {
     return *this;
   }
   // Readable by scripted play and dumps, not authored.
-  template <class F> TypeBuilder& Expose(const char* name, F T::*member) { return Field(name, member, false); }
+  template <class F, class B>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& Expose(const char* name, F B::*member) {
+    return Field(name, member, false);
+  }
   template <class G> TypeBuilder& ExposeGetter(const char* name, G getter) {
     FieldInfo f;
     f.name = name;
@@ -310,11 +330,15 @@ template <class T> class TypeBuilder {
     t_.fields.push_back(std::move(f));
     return *this;
   }
-  TypeBuilder& Method(const char* name, void (T::*m)()) {
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& Method(const char* name, void (B::*m)()) {
     t_.methods.push_back({name, [m](Component* c) { (static_cast<T*>(c)->*m)(); }});
     return *this;
   }
-  TypeBuilder& TaskMethod(const char* name, Task (T::*m)()) {
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  TypeBuilder& TaskMethod(const char* name, Task (B::*m)()) {
     t_.tasks.push_back({name, [m](Component* c) { return (static_cast<T*>(c)->*m)(); }});
     return *this;
   }
@@ -337,6 +361,11 @@ template <class T> bool Registry::Define(const char* name, void (*describe)(Type
 // A class-level field readable by name, e.g. "M_FPSController.hiden".
 template <class F> void RegisterStatic(const char* qualifiedName, F* ptr) {
   Registry::Get().AddStatic({qualifiedName, [ptr] { return FieldCodec<F>::Read(*ptr); }});
+}
+
+// A parameterless static event raisable by name.
+template <class E> void RegisterEvent(const char* qualifiedName, E* event) {
+  Registry::Get().AddEvent({qualifiedName, [event] { event->Raise(); }});
 }
 
 }  // namespace hw

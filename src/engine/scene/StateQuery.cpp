@@ -1,0 +1,156 @@
+#include "engine/scene/StateQuery.h"
+
+#include <climits>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/World.h"
+#include "engine/storage/Settings.h"
+
+namespace hw {
+
+namespace {
+
+StateValue Vec(const glm::vec3& v) { return StateValue::Vector({v.x, v.y, v.z}); }
+
+StateValue SettingValue(const std::string& key) {
+  if (!Settings::HasKey(key)) return StateValue::Null();
+  // The store keeps one type per key: probe with values no real entry uses.
+  const std::string sentinel = "\x01\x02";
+  std::string s = Settings::GetString(key, sentinel);
+  if (s != sentinel) return StateValue::String(s);
+  int i = Settings::GetInt(key, INT_MIN);
+  if (i != INT_MIN) return StateValue::Number(i);
+  return StateValue::Number(Settings::GetFloat(key, 0.0f));
+}
+
+std::optional<StateValue> ObjectProperty(GameObject* g, const std::string& prop) {
+  if (prop == "position") return Vec(g->transform->Position());
+  if (prop == "localPosition") return Vec(g->transform->LocalPosition());
+  if (prop == "rotation") return Vec(g->transform->EulerAngles());
+  if (prop == "active") return StateValue::Bool(g->ActiveInHierarchy());
+  if (prop == "activeSelf") return StateValue::Bool(g->ActiveSelf());
+  if (prop == "parent") {
+    Transform* p = g->transform->Parent();
+    return p ? StateValue::String(p->Path()) : StateValue::String("null");
+  }
+  if (prop == "name") return StateValue::String(g->name);
+  if (prop == "tag") return StateValue::String(g->tag);
+  return std::nullopt;
+}
+
+}  // namespace
+
+StateQueryResult QueryState(const std::string& path) {
+  StateQueryResult r;
+  Registry& reg = Registry::Get();
+  if (path.starts_with("settings.")) {
+    r.found = true;
+    r.value = SettingValue(path.substr(9));
+    return r;
+  }
+  if (const StaticField* q = reg.FindQuery(path)) {
+    r.found = true;
+    r.value = q->read();
+    return r;
+  }
+  if (const StaticField* st = reg.FindStatic(path)) {
+    r.found = true;
+    r.value = st->read();
+    return r;
+  }
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == path.size()) {
+    r.error = "not a state path (OBJECT.property, OBJECT/Component.field, Class.field, settings.KEY)";
+    return r;
+  }
+  std::string head = path.substr(0, dot), field = path.substr(dot + 1);
+  // "Obj/Path/Component.field" when the last segment names a component on that object.
+  size_t slash = head.rfind('/');
+  if (slash != std::string::npos) {
+    std::string objPath = head.substr(0, slash), type = head.substr(slash + 1);
+    if (reg.Find(type)) {
+      GameObject* g = GameObject::FindByPath(objPath);
+      if (!g) {
+        r.error = "no object '" + objPath + "'";
+        return r;
+      }
+      for (auto& c : g->Components()) {
+        if (c->TypeName() != type) continue;
+        const FieldInfo* f = c->Type()->FindField(field);
+        if (!f || !f->read) {
+          r.error = "component " + type + " exposes no field '" + field + "'";
+          return r;
+        }
+        r.found = true;
+        r.value = f->read(c.get());
+        return r;
+      }
+      r.error = "object '" + objPath + "' has no " + type;
+      return r;
+    }
+  }
+  GameObject* g = GameObject::FindByPath(head);
+  if (!g) {
+    // A bare name also finds the first active object of that name.
+    if (head.find('/') == std::string::npos) g = GameObject::Find(head);
+  }
+  if (!g) {
+    r.error = "no object, static field or query named '" + head + "'";
+    return r;
+  }
+  if (auto v = ObjectProperty(g, field)) {
+    r.found = true;
+    r.value = *v;
+    return r;
+  }
+  r.error = "objects have position, localPosition, rotation, active, activeSelf, parent, name, tag; not '" +
+            field + "'";
+  return r;
+}
+
+namespace {
+std::string JsonStr(const std::string& s) { return StateValue::String(s).ToJson(); }
+
+void DumpObject(GameObject* g, std::string& out, bool& first) {
+  out += first ? "\n" : ",\n";
+  first = false;
+  glm::vec3 p = g->transform->Position();
+  out += "  {\"path\":" + JsonStr(g->transform->Path()) + ",\"active\":" + (g->ActiveInHierarchy() ? "true" : "false") +
+         ",\"position\":" + Vec(p).ToJson() + ",\"components\":{";
+  bool firstC = true;
+  for (auto& c : g->Components()) {
+    const ComponentType* t = c->Type();
+    if (!t) continue;
+    out += (firstC ? "" : ",") + JsonStr(t->name) + ":{";
+    firstC = false;
+    bool firstF = true;
+    for (auto& f : t->fields) {
+      if (!f.read) continue;
+      out += (firstF ? "" : ",") + JsonStr(f.name) + ":" + f.read(c.get()).ToJson();
+      firstF = false;
+    }
+    out += "}";
+  }
+  out += "}}";
+  for (Transform* ch : g->transform->Children()) DumpObject(ch->gameObject, out, first);
+}
+}  // namespace
+
+std::string DumpStateJson() {
+  std::string out = "{\"objects\":[";
+  bool first = true;
+  for (auto& s : World::Get().Scenes())
+    for (Transform* r : s->Roots()) DumpObject(r->gameObject, out, first);
+  out += "\n],\"statics\":{";
+  bool firstS = true;
+  for (auto& [name, st] : Registry::Get().Statics()) {
+    out += (firstS ? "\n  " : ",\n  ") + JsonStr(name) + ":" + st.read().ToJson();
+    firstS = false;
+  }
+  out += "\n}}\n";
+  return out;
+}
+
+}  // namespace hw
