@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/Options.h"
+#include "app/ScriptRunner.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/scene/StateQuery.h"
 #include "engine/scene/World.h"
 #include "engine/storage/File.h"
 #include "engine/storage/Paths.h"
@@ -56,6 +61,39 @@ int RunHeadless(const Options& o) {
   return 0;
 }
 
+// The running game as scripted play sees it.
+class GameScriptHost : public ScriptHost {
+ public:
+  explicit GameScriptHost(double frameTime, std::string shotDir) : frameTime_(frameTime), shotDir_(std::move(shotDir)) {}
+  void StepFrame() override { World::Get().Step(frameTime_); }
+  bool SetStick(float, float, std::string& error) override {
+    error = "the stick is not available in this build";
+    return false;
+  }
+  bool Look(float, float, std::string& error) override {
+    error = "looking is not available in this build";
+    return false;
+  }
+  bool UseControl(const std::string& name, Control, std::string& error) override {
+    error = "no HUD control '" + name + "'";
+    return false;
+  }
+  bool Screenshot(const std::string&, std::string& error) override {
+    error = "screenshots are not available in this build";
+    return false;
+  }
+
+ private:
+  double frameTime_;
+  std::string shotDir_;
+};
+
+bool WriteText(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+  return bool(f);
+}
+
 }  // namespace
 
 int Main(int argc, char** argv) {
@@ -75,7 +113,34 @@ int Main(int argc, char** argv) {
     std::printf("hushwood %s\n", HW_VERSION);
     return 0;
   }
-  if (!o.userDir.empty()) Paths::SetPersistentDataPath(o.userDir);
+  Options run = o;
+  Script script;
+  if (!o.script.empty()) {
+    std::ifstream f(o.script, std::ios::binary);
+    if (!f) {
+      std::fprintf(stderr, "hushwood: cannot read script %s\n", o.script.c_str());
+      return 2;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    if (!ParseScript(ss.str(), o.script, script, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    if (!script.scene.empty()) run.scene = script.scene;
+    if (script.haveSeed) run.seed = script.seed;
+    run.frameTime = script.frameTime;
+    if (script.freshUserDir) {
+      char tmpl[] = "/tmp/hushwood-script-XXXXXX";
+      if (!mkdtemp(tmpl)) {
+        std::fprintf(stderr, "hushwood: cannot make a fresh user folder\n");
+        return 2;
+      }
+      run.userDir = tmpl;
+    }
+    if (!o.window) run.headless = true;
+  }
+  if (!run.userDir.empty()) Paths::SetPersistentDataPath(run.userDir);
   if (!o.dataDir.empty()) {
     if (!File::Exists(o.dataDir)) {
       std::fprintf(stderr, "hushwood: --data-dir %s does not exist\n", o.dataDir.c_str());
@@ -85,20 +150,42 @@ int Main(int argc, char** argv) {
   }
   SetLogFile(File::Join(Paths::PersistentDataPath(), "hushwood.log"));
   Settings::Open(File::Join(Paths::PersistentDataPath(), "settings.db"));
-  Random::Seed(o.seed);
+  Random::Seed(run.seed);
+  for (auto& st : script.settings) {
+    double d;
+    char* end = nullptr;
+    d = std::strtod(st.value.c_str(), &end);
+    bool numeric = !st.quoted && !st.value.empty() && end == st.value.c_str() + st.value.size();
+    if (!numeric) {
+      Settings::SetString(st.key, st.value);
+    } else if (st.value.find_first_of(".eE") == std::string::npos) {
+      Settings::SetInt(st.key, int(d));
+    } else {
+      Settings::SetFloat(st.key, float(d));
+    }
+  }
 
   World world;
-  if (o.headless) Time::fixedDeltaTime = 0.02f;
-
-  if (!SceneManager::Exists(o.scene)) {
-    std::fprintf(stderr, "hushwood: no scene named '%s'\n", o.scene.c_str());
+  if (!SceneManager::Exists(run.scene)) {
+    std::fprintf(stderr, "hushwood: no scene named '%s'\n", run.scene.c_str());
     return 2;
   }
-  if (!SceneManager::LoadSceneNow(o.scene, &error)) {
+  if (!SceneManager::LoadSceneNow(run.scene, &error)) {
     std::fprintf(stderr, "hushwood: %s\n", error.c_str());
     return 2;
   }
-  int rc = RunHeadless(o);
+  int rc;
+  if (!o.script.empty()) {
+    GameScriptHost host(run.frameTime, o.screenshotDir);
+    rc = RunScript(script, host);
+    if (rc == 0) std::printf("%s: passed\n", o.script.c_str());
+  } else {
+    rc = RunHeadless(run);
+  }
+  if (!o.dumpState.empty() && !WriteText(o.dumpState, DumpStateJson())) {
+    std::fprintf(stderr, "hushwood: cannot write %s\n", o.dumpState.c_str());
+    if (rc == 0) rc = 2;
+  }
   world.UnloadAll();
   Settings::Close();
   return rc;

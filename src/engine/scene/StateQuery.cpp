@@ -7,12 +7,26 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 #include "engine/storage/Settings.h"
+#include "engine/tasks/Time.h"
 
 namespace hw {
 
 namespace {
 
 StateValue Vec(const glm::vec3& v) { return StateValue::Vector({v.x, v.y, v.z}); }
+
+// The engine's own named state.
+[[maybe_unused]] const bool kEngineQueries = [] {
+  Registry& r = Registry::Get();
+  r.AddQuery({"time.frameCount", [] { return StateValue::Number(double(Time::frameCount)); }});
+  r.AddQuery({"time.time", [] { return StateValue::Number(Time::time); }});
+  r.AddQuery({"time.timeScale", [] { return StateValue::Number(Time::timeScale); }});
+  r.AddQuery({"scene.name", [] {
+                Scene* s = World::Exists() ? World::Get().ActiveScene() : nullptr;
+                return StateValue::String(s ? s->name : "");
+              }});
+  return true;
+}();
 
 StateValue SettingValue(const std::string& key) {
   if (!Settings::HasKey(key)) return StateValue::Null();

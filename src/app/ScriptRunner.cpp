@@ -1,0 +1,439 @@
+#include "app/ScriptRunner.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/StateQuery.h"
+#include "engine/scene/Transform.h"
+#include "engine/system/Log.h"
+
+namespace hw::app {
+
+namespace {
+
+bool Tokenize(const std::string& line, std::vector<std::string>& out, std::vector<bool>& quoted, std::string& err) {
+  size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+    } else if (c == '#') {
+      break;
+    } else if (c == '"') {
+      std::string s;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char d = line[i++];
+        if (d == '"') {
+          closed = true;
+          break;
+        }
+        if (d == '\\' && i < line.size()) {
+          char e = line[i++];
+          s += e == 'n' ? '\n' : e;
+        } else {
+          s += d;
+        }
+      }
+      if (!closed) {
+        err = "unterminated string";
+        return false;
+      }
+      out.push_back(s);
+      quoted.push_back(true);
+    } else {
+      size_t b = i;
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+      out.push_back(line.substr(b, i - b));
+      quoted.push_back(false);
+    }
+  }
+  return true;
+}
+
+bool Number(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+struct Spec {
+  const char* name;
+  int minArgs, maxArgs;
+  bool setup;
+  const char* usage;
+};
+
+const Spec kSpecs[] = {
+    {"scene", 1, 1, true, "scene NAME"},
+    {"seed", 1, 1, true, "seed N"},
+    {"user-dir", 1, 1, true, "user-dir fresh"},
+    {"setting", 2, 2, true, "setting KEY VALUE"},
+    {"frame-time", 1, 1, true, "frame-time SECONDS"},
+    {"wait", 1, 1, false, "wait SECONDS"},
+    {"frames", 1, 1, false, "frames N"},
+    {"stick", 2, 2, false, "stick X Y"},
+    {"look", 2, 2, false, "look YAW PITCH"},
+    {"look-at", 1, 1, false, "look-at OBJECT"},
+    {"press", 1, 1, false, "press CONTROL"},
+    {"release", 1, 1, false, "release CONTROL"},
+    {"click", 1, 1, false, "click CONTROL"},
+    {"hold", 2, 2, false, "hold CONTROL SECONDS"},
+    {"teleport", 4, 5, false, "teleport OBJECT X Y Z [YAW]"},
+    {"expect", 3, 64, false, "expect PATH OP VALUE [tol T] [within SECONDS]"},
+    {"screenshot", 1, 1, false, "screenshot NAME"},
+    {"raise", 1, 1, false, "raise Class.event"},
+    {"log", 1, 64, false, "log TEXT"},
+};
+
+const std::set<std::string> kOps = {"==", "!=", "<", "<=", ">", ">=", "contains", "!contains"};
+
+}  // namespace
+
+bool ParseScript(const std::string& text, const std::string& file, Script& out, std::string& error) {
+  out = Script{};
+  out.file = file;
+  size_t pos = 0;
+  int lineNo = 0;
+  bool running = false;
+  while (pos <= text.size()) {
+    size_t nl = text.find('\n', pos);
+    std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    pos = nl == std::string::npos ? text.size() + 1 : nl + 1;
+    ++lineNo;
+    auto fail = [&](const std::string& m) {
+      error = file + ":" + std::to_string(lineNo) + ": " + m;
+      return false;
+    };
+    ScriptCommand cmd;
+    cmd.line = lineNo;
+    std::vector<std::string> toks;
+    std::vector<bool> quoted;
+    std::string terr;
+    if (!Tokenize(line, toks, quoted, terr)) return fail(terr);
+    if (toks.empty()) continue;
+    cmd.name = toks[0];
+    cmd.args.assign(toks.begin() + 1, toks.end());
+    cmd.quoted.assign(quoted.begin() + 1, quoted.end());
+    const Spec* spec = nullptr;
+    for (const Spec& s : kSpecs)
+      if (cmd.name == s.name) spec = &s;
+    if (!spec) return fail("unknown command '" + cmd.name + "'");
+    int n = int(cmd.args.size());
+    if (n < spec->minArgs || n > spec->maxArgs) return fail("usage: " + std::string(spec->usage));
+    double d;
+    if (spec->setup) {
+      if (running) return fail("'" + cmd.name + "' must come before the first command that plays");
+      if (cmd.name == "scene") out.scene = cmd.args[0];
+      if (cmd.name == "seed") {
+        if (!Number(cmd.args[0], d) || d < 0 || d != std::floor(d)) return fail("seed expects a whole number");
+        out.haveSeed = true;
+        out.seed = uint64_t(d);
+      }
+      if (cmd.name == "user-dir") {
+        if (cmd.args[0] != "fresh") return fail("usage: user-dir fresh");
+        out.freshUserDir = true;
+      }
+      if (cmd.name == "setting") out.settings.push_back({cmd.args[0], cmd.args[1], cmd.quoted[1], lineNo});
+      if (cmd.name == "frame-time") {
+        if (!Number(cmd.args[0], d) || d <= 0 || d > 1) return fail("frame-time expects seconds in (0, 1]");
+        out.frameTime = d;
+      }
+      continue;
+    }
+    running = true;
+    // Check numbers now, so a typo fails before anything runs.
+    auto needNum = [&](size_t i, const char* what) {
+      if (i < cmd.args.size() && !Number(cmd.args[i], d)) return fail(std::string(what) + " must be a number, got '" + cmd.args[i] + "'");
+      return true;
+    };
+    if (cmd.name == "wait" && !needNum(0, "SECONDS")) return false;
+    if (cmd.name == "frames") {
+      if (!Number(cmd.args[0], d) || d < 0 || d != std::floor(d)) return fail("frames expects a whole number");
+    }
+    if (cmd.name == "stick" && (!needNum(0, "X") || !needNum(1, "Y"))) return false;
+    if (cmd.name == "look" && (!needNum(0, "YAW") || !needNum(1, "PITCH"))) return false;
+    if (cmd.name == "hold" && !needNum(1, "SECONDS")) return false;
+    if (cmd.name == "teleport")
+      for (size_t i = 1; i < cmd.args.size(); ++i)
+        if (!needNum(i, "a coordinate")) return false;
+    if (cmd.name == "expect") {
+      if (!kOps.count(cmd.args[1])) return fail("unknown comparison '" + cmd.args[1] + "' (== != < <= > >= contains !contains)");
+      // Trailing options.
+      std::vector<std::string>& a = cmd.args;
+      for (size_t i = 3; i < a.size(); ++i) {
+        if (!cmd.quoted[i] && (a[i] == "within" || a[i] == "tol")) {
+          if (i + 1 >= a.size() || !Number(a[i + 1], d) || d < 0) return fail(a[i] + " expects a number");
+        }
+      }
+    }
+    out.commands.push_back(std::move(cmd));
+  }
+  return true;
+}
+
+namespace {
+
+struct Expectation {
+  std::string path, op;
+  std::vector<std::string> value;
+  std::vector<bool> quoted;
+  double tol = -1;
+  double within = 0;
+};
+
+Expectation Split(const ScriptCommand& c) {
+  Expectation e;
+  e.path = c.args[0];
+  e.op = c.args[1];
+  for (size_t i = 2; i < c.args.size(); ++i) {
+    if (!c.quoted[i] && (c.args[i] == "within" || c.args[i] == "tol") && i + 1 < c.args.size()) {
+      double d = 0;
+      Number(c.args[i + 1], d);
+      (c.args[i] == "within" ? e.within : e.tol) = d;
+      ++i;
+      continue;
+    }
+    e.value.push_back(c.args[i]);
+    e.quoted.push_back(c.quoted[i]);
+  }
+  return e;
+}
+
+std::string Expected(const Expectation& e) {
+  std::string s;
+  for (size_t i = 0; i < e.value.size(); ++i) s += (i ? " " : "") + (e.quoted[i] ? "\"" + e.value[i] + "\"" : e.value[i]);
+  return s;
+}
+
+bool CompareNumbers(double a, const std::string& op, double b, double tol) {
+  if (op == "==") return std::abs(a - b) <= tol;
+  if (op == "!=") return std::abs(a - b) > tol;
+  if (op == "<") return a < b;
+  if (op == "<=") return a <= b + tol;
+  if (op == ">") return a > b;
+  if (op == ">=") return a >= b - tol;
+  return false;
+}
+
+// Returns true when the expectation holds; fills why when the types cannot be compared.
+bool Holds(const StateValue& v, const Expectation& e, std::string& why) {
+  using K = StateValue::Kind;
+  if (e.op == "contains" || e.op == "!contains") {
+    bool want = e.op == "contains";
+    std::string needle = Expected(e);
+    if (e.value.size() == 1) needle = e.value[0];
+    if (v.kind == K::List) {
+      for (auto& item : v.list)
+        if (item.ToString() == needle) return want;
+      return !want;
+    }
+    if (v.kind == K::String) return (v.text.find(needle) != std::string::npos) == want;
+    why = "contains needs a list or a string";
+    return false;
+  }
+  if (e.value.size() == 1 && !e.quoted[0] && e.value[0] == "null")
+    return (v.kind == K::Null) == (e.op == "==");
+  double num;
+  switch (v.kind) {
+    case K::Bool: {
+      if (e.value.size() != 1 || (e.value[0] != "true" && e.value[0] != "false")) {
+        why = "the value is a bool: compare with true or false";
+        return false;
+      }
+      bool b = e.value[0] == "true";
+      if (e.op == "==") return v.boolean == b;
+      if (e.op == "!=") return v.boolean != b;
+      why = "bools compare with == or !=";
+      return false;
+    }
+    case K::Number:
+      if (e.value.size() != 1 || !Number(e.value[0], num)) {
+        why = "the value is a number";
+        return false;
+      }
+      return CompareNumbers(v.number, e.op, num, e.tol >= 0 ? e.tol : 1e-4);
+    case K::Enum:
+      if (e.value.size() == 1 && Number(e.value[0], num)) return CompareNumbers(v.number, e.op, num, 0);
+      if (e.op == "==") return e.value.size() == 1 && v.text == e.value[0];
+      if (e.op == "!=") return e.value.size() != 1 || v.text != e.value[0];
+      why = "enums compare by name with == or !=";
+      return false;
+    case K::String:
+    case K::Null: {
+      std::string want = e.value.size() == 1 ? e.value[0] : Expected(e);
+      std::string have = v.kind == K::Null ? "null" : v.text;
+      if (e.op == "==") return have == want;
+      if (e.op == "!=") return have != want;
+      why = "strings compare with == or !=";
+      return false;
+    }
+    case K::Vector: {
+      if (e.value.size() != v.vec.size()) {
+        why = "the value is a vector of " + std::to_string(v.vec.size());
+        return false;
+      }
+      double dist2 = 0;
+      for (size_t i = 0; i < v.vec.size(); ++i) {
+        if (!Number(e.value[i], num)) {
+          why = "vector components must be numbers";
+          return false;
+        }
+        dist2 += (v.vec[i] - num) * (v.vec[i] - num);
+      }
+      double tol = e.tol >= 0 ? e.tol : 0.01;
+      if (e.op == "==") return std::sqrt(dist2) <= tol;
+      if (e.op == "!=") return std::sqrt(dist2) > tol;
+      why = "vectors compare with == or != (distance within tol)";
+      return false;
+    }
+    case K::List:
+      why = "lists compare with contains";
+      return false;
+  }
+  return false;
+}
+
+class Runner {
+ public:
+  Runner(const Script& s, ScriptHost& h) : s_(s), host_(h) {}
+
+  int Run() {
+    for (const ScriptCommand& c : s_.commands) {
+      int rc = Exec(c);
+      if (rc != 0) return rc;
+    }
+    return 0;
+  }
+
+ private:
+  int Frames(double seconds) { return int(std::llround(seconds / s_.frameTime)); }
+  void Step(int n) {
+    for (int i = 0; i < n; ++i) host_.StepFrame();
+  }
+  int Error(const ScriptCommand& c, const std::string& m) {
+    std::fprintf(stderr, "%s:%d: %s\n", s_.file.c_str(), c.line, m.c_str());
+    return 2;
+  }
+
+  int Exec(const ScriptCommand& c) {
+    std::string err;
+    double a = 0, b = 0;
+    const auto& args = c.args;
+    if (c.name == "wait") {
+      Number(args[0], a);
+      Step(Frames(a));
+    } else if (c.name == "frames") {
+      Number(args[0], a);
+      Step(int(a));
+    } else if (c.name == "stick") {
+      Number(args[0], a);
+      Number(args[1], b);
+      if (!host_.SetStick(float(a), float(b), err)) return Error(c, err);
+    } else if (c.name == "look") {
+      Number(args[0], a);
+      Number(args[1], b);
+      if (!host_.Look(float(a), float(b), err)) return Error(c, err);
+      Step(1);
+    } else if (c.name == "look-at") {
+      GameObject* target = Object(args[0]);
+      GameObject* cam = GameObject::FindWithTag("MainCamera");
+      if (!target) return Error(c, "no object '" + args[0] + "'");
+      if (!cam) return Error(c, "no camera tagged MainCamera to look with");
+      glm::vec3 d = target->transform->Position() - cam->transform->Position();
+      glm::vec3 f = cam->transform->Forward();
+      auto yawOf = [](glm::vec3 v) { return std::atan2(v.x, v.z) * 57.29578f; };
+      auto pitchOf = [](glm::vec3 v) { return -std::asin(glm::clamp(v.y / std::max(1e-6f, glm::length(v)), -1.0f, 1.0f)) * 57.29578f; };
+      float dyaw = math::DeltaAngle(yawOf(f), yawOf(d));
+      float dpitch = pitchOf(d) - pitchOf(f);
+      if (!host_.Look(dyaw, dpitch, err)) return Error(c, err);
+      Step(1);
+    } else if (c.name == "press" || c.name == "release") {
+      auto ctl = c.name == "press" ? ScriptHost::Control::Press : ScriptHost::Control::Release;
+      if (!host_.UseControl(args[0], ctl, err)) return Error(c, err);
+      Step(1);
+    } else if (c.name == "click") {
+      if (!host_.UseControl(args[0], ScriptHost::Control::Press, err)) return Error(c, err);
+      Step(1);
+      if (!host_.UseControl(args[0], ScriptHost::Control::Release, err)) return Error(c, err);
+      Step(1);
+    } else if (c.name == "hold") {
+      Number(args[1], a);
+      if (!host_.UseControl(args[0], ScriptHost::Control::Press, err)) return Error(c, err);
+      Step(std::max(1, Frames(a)));
+      if (!host_.UseControl(args[0], ScriptHost::Control::Release, err)) return Error(c, err);
+      Step(1);
+    } else if (c.name == "teleport") {
+      GameObject* g = Object(args[0]);
+      if (!g) return Error(c, "no object '" + args[0] + "'");
+      double x, y, z, yaw;
+      Number(args[1], x);
+      Number(args[2], y);
+      Number(args[3], z);
+      g->transform->SetPosition({float(x), float(y), float(z)});
+      if (args.size() == 5) {
+        Number(args[4], yaw);
+        g->transform->SetEulerAngles({0.0f, float(yaw), 0.0f});
+      }
+      Step(1);
+    } else if (c.name == "expect") {
+      return Expect(c);
+    } else if (c.name == "screenshot") {
+      if (!host_.Screenshot(args[0], err)) return Error(c, err);
+    } else if (c.name == "raise") {
+      const NamedEvent* e = Registry::Get().FindEvent(args[0]);
+      if (!e) return Error(c, "no event named '" + args[0] + "'");
+      e->raise();
+    } else if (c.name == "log") {
+      std::string t;
+      for (auto& x : args) t += (t.empty() ? "" : " ") + x;
+      Log("script: " + t);
+    }
+    return 0;
+  }
+
+  static GameObject* Object(const std::string& name) {
+    GameObject* g = GameObject::FindByPath(name);
+    return g ? g : GameObject::Find(name);
+  }
+
+  int Expect(const ScriptCommand& c) {
+    Expectation e = Split(c);
+    int budget = Frames(e.within);
+    for (int waited = 0;; ++waited) {
+      StateQueryResult r = QueryState(e.path);
+      std::string why;
+      if (!r.found) {
+        if (waited >= budget) return Fail(c, e, "(" + r.error + ")");
+      } else {
+        bool ok = Holds(r.value, e, why);
+        if (!why.empty()) return Error(c, e.path + ": " + why + ", got " + r.value.ToString());
+        if (ok) return 0;
+        if (waited >= budget) return Fail(c, e, r.value.ToString());
+      }
+      host_.StepFrame();
+    }
+  }
+
+  int Fail(const ScriptCommand& c, const Expectation& e, const std::string& actual) {
+    std::fprintf(stderr, "%s:%d: expectation failed: %s %s %s%s\n  expected: %s %s\n  actual:   %s\n", s_.file.c_str(),
+                 c.line, e.path.c_str(), e.op.c_str(), Expected(e).c_str(),
+                 e.within > 0 ? (" within " + std::to_string(e.within) + " s").c_str() : "", e.op.c_str(),
+                 Expected(e).c_str(), actual.c_str());
+    return 1;
+  }
+
+  const Script& s_;
+  ScriptHost& host_;
+};
+
+}  // namespace
+
+int RunScript(const Script& script, ScriptHost& host) { return Runner(script, host).Run(); }
+
+}  // namespace hw::app
