@@ -1,0 +1,90 @@
+#include "game/text/PopUpMassagesMenu.h"
+
+#include "engine/scene/Registry.h"
+#include "engine/scene/Singleton.h"
+#include "engine/storage/File.h"
+#include "engine/storage/Paths.h"
+#include "engine/system/Device.h"
+#include "engine/system/Log.h"
+#include "engine/system/Random.h"
+#include "game/story/GlobalSettings.h"
+#include "game/text/PopUpTable.h"
+
+HW_COMPONENT(PopUpMassagesMenu) {
+  t.Field("pathToHintXML", &PopUpMassagesMenu::pathToHintXML)
+      .ExposeGetter("popUpCount", [](const PopUpMassagesMenu& m) { return int(m.popUps.size()); })
+      .Method("ChangePopUpLanguage", &PopUpMassagesMenu::ChangePopUpLanguage)
+      .Method("ReplaceEmptyStrings", &PopUpMassagesMenu::ReplaceEmptyStrings);
+}
+
+std::string PopUpMassagesMenu::DefaultFolder() {
+  return hw::File::Join(hw::File::Join(hw::Paths::DataPath(), "XML"), "Menu");
+}
+
+std::string PopUpMassagesMenu::FilePath() const { return hw::File::Join(pathToHintXML, kFileName); }
+
+PopUp* PopUpMassagesMenu::GetHintByName(std::string_view popUpName) { return PopUpTable::Find(popUps, popUpName); }
+
+PopUp* PopUpMassagesMenu::GetRandomHint() {
+  if (popUps.empty()) return nullptr;
+  return &popUps[size_t(hw::Random::Range(0, int(popUps.size())))];
+}
+
+Languages PopUpMassagesMenu::LanguageFromDevice(const std::string& deviceLanguage) {
+  if (deviceLanguage == "ru") return Languages::ru;
+  if (deviceLanguage == "es") return Languages::es;
+  return Languages::en;
+}
+
+void PopUpMassagesMenu::OnCreate() {
+  // A first launch, or the first menu after a settings reset: speak the device's language.
+  if (GlobalSettings::GetGameTime() <= 1) GlobalSettings::SetLanguage(LanguageFromDevice(hw::Device::SystemLanguage()));
+  if (!hw::ClaimInstance(Instance, this)) return;
+  if (pathToHintXML.empty()) pathToHintXML = DefaultFolder();
+  LoadFromXML();
+  PopUpTable::Normalize(popUps);
+  ChangePopUpLanguage();
+}
+
+void PopUpMassagesMenu::OnEnable() {
+  if (Instance != this || subscribed_) return;
+  GlobalSettings::ChangeLanguage.Subscribe(this, &PopUpMassagesMenu::ChangePopUpLanguage);
+  subscribed_ = true;
+}
+
+void PopUpMassagesMenu::OnDisable() {
+  if (!subscribed_) return;
+  GlobalSettings::ChangeLanguage.Unsubscribe(this, &PopUpMassagesMenu::ChangePopUpLanguage);
+  subscribed_ = false;
+}
+
+void PopUpMassagesMenu::ChangePopUpLanguage() {
+  PopUpTable::ApplyLanguage(popUps, GlobalSettings::GetLanguage());
+  if (!ChangeLanguageEvent.Empty()) ChangeLanguageEvent.Raise();
+}
+
+bool PopUpMassagesMenu::SaveToXML() {
+  if (!hw::File::CreateDirectories(pathToHintXML) || !hw::File::WriteAtomic(FilePath(), PopUpTable::ToXml(popUps))) {
+    hw::LogError("Hints were not saved: cannot write " + FilePath());
+    return false;
+  }
+  hw::Log("Hints are saved!!!");
+  return true;
+}
+
+bool PopUpMassagesMenu::LoadFromXML() {
+  PopUpTable::ReadResult r = PopUpTable::ReadFile(popUps, FilePath());
+  if (!r.ok) {
+    hw::LogWarning(FilePath() + ": " + r.error);
+    hw::LogError("Node not found.");
+    return false;
+  }
+  if (size_t(r.elements) < popUps.size()) hw::Log("xmlNodeList.Count < popUps.Count");
+  hw::Log("Hints are loaded!!!");
+  return true;
+}
+
+void PopUpMassagesMenu::ReplaceEmptyStrings() {
+  PopUpTable::Normalize(popUps);
+  pathToHintXML = DefaultFolder();
+}

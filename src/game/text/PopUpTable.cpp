@@ -1,0 +1,93 @@
+#include "game/text/PopUpTable.h"
+
+#include "engine/formats/Xml.h"
+#include "game/text/TextLanguages.h"
+
+namespace PopUpTable {
+
+PopUp* Find(std::vector<PopUp>& popUps, std::string_view popUpName) {
+  for (PopUp& p : popUps)
+    if (p.name == popUpName) return &p;
+  return nullptr;
+}
+
+void ApplyLanguage(std::vector<PopUp>& popUps, Languages language) {
+  for (PopUp& p : popUps)
+    for (const DisplayedText& t : p.displayedTexts)
+      if (t.language == language) {
+        p.displayedText = t.text;
+        break;
+      }
+}
+
+void Normalize(std::vector<PopUp>& popUps) {
+  for (PopUp& p : popUps) {
+    p.displayedTexts.resize(kLanguagesCount);  // appends separate records, or cuts from the end
+    for (int i = 0; i < kLanguagesCount; ++i) {
+      DisplayedText& t = p.displayedTexts[size_t(i)];
+      t.language = static_cast<Languages>(i);
+      t.langName = LanguageEnumName(i);
+      if (t.text.empty()) t.text = t.langName + "_text";
+    }
+  }
+}
+
+std::string ToXml(const std::vector<PopUp>& popUps) {
+  hw::XmlWriter w;
+  w.StartElement("ArrayOfPopUp").SerializerNamespaces();
+  for (const PopUp& p : popUps) {
+    w.StartElement("PopUp").Attribute("name", p.name);
+    w.StartElement("Hints");
+    for (const DisplayedText& t : p.displayedTexts)
+      w.TextElement("Hint", "language", LanguageEnumName(t.language), t.text);
+    w.EndElement();
+    w.EndElement();
+  }
+  return w.Finish();
+}
+
+ReadResult Read(std::vector<PopUp>& popUps, const hw::XmlDocument& doc) {
+  ReadResult r;
+  for (const hw::XmlElement& e : doc.Select(kListPath)) {
+    std::optional<std::string> name = e.Attribute("name");
+    if (!name) {
+      r.error = "a PopUp element has no name";
+      return r;
+    }
+    ++r.elements;
+    PopUp* p = Find(popUps, *name);
+    if (!p) {
+      popUps.emplace_back(*name);
+      p = &popUps.back();
+    }
+    for (const hw::XmlElement& h : e.Select(kTextsPath)) {
+      std::optional<std::string> lang = h.Attribute("language");
+      if (!lang) {
+        r.error = "a Hint of '" + *name + "' has no language";
+        return r;
+      }
+      DisplayedText* entry = nullptr;
+      for (DisplayedText& t : p->displayedTexts)
+        if (LanguageEnumName(t.language) == *lang) {
+          entry = &t;
+          break;
+        }
+      if (!entry) {
+        r.error = "'" + *name + "' has no text for language '" + *lang + "'";
+        return r;
+      }
+      entry->text = h.Text();
+    }
+  }
+  r.ok = true;
+  return r;
+}
+
+ReadResult ReadFile(std::vector<PopUp>& popUps, const std::string& path) {
+  hw::XmlDocument doc;
+  ReadResult r;
+  if (!doc.LoadFile(path, &r.error)) return r;
+  return Read(popUps, doc);
+}
+
+}  // namespace PopUpTable
