@@ -1,0 +1,189 @@
+#pragma once
+// Private to the render module: the GLSL sources (OpenGL 3.3 core).
+namespace hw::render::shaders {
+
+inline constexpr int kMaxLights = 16;
+
+inline constexpr const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uShadowVP;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vShadow;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = uNormalMat * aNormal;
+  vUV = aUV;
+  vShadow = uShadowVP * w;
+  gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(#version 330 core
+#define MAX_LIGHTS 16
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vShadow;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform bool uUseTex;
+uniform sampler2D uTex;
+uniform vec2 uTexScale;
+uniform bool uUnlit;
+uniform vec3 uAmbSky;
+uniform vec3 uAmbEquator;
+uniform vec3 uAmbGround;
+uniform vec3 uSunDir;    // the way the sunlight travels
+uniform vec3 uSunColor;  // colour times intensity; black without a sun
+uniform bool uShadows;
+uniform sampler2DShadow uShadowMap;
+uniform int uLightCount;
+uniform vec4 uLightPosRange[MAX_LIGHTS];  // position, range
+uniform vec4 uLightColor[MAX_LIGHTS];     // colour times intensity, type (1 point, 2 spot)
+uniform vec4 uLightDirCos[MAX_LIGHTS];    // spot direction, cosine of the outer half-angle
+uniform vec3 uCamPos;
+uniform int uFogMode;     // 0 off, 1 linear, 2 exponential, 3 exponential squared
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;  // start, end, density
+out vec4 oColor;
+
+float SunShadow(vec3 n) {
+  if (!uShadows) return 1.0;
+  vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+  if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+  float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, -uSunDir), 0.0));
+  vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
+  float lit = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x)
+      lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z - bias));
+  return lit / 9.0;
+}
+
+void main() {
+  vec4 base = uColor;
+  if (uUseTex) base *= texture(uTex, vUV * uTexScale);
+  vec3 col = base.rgb;
+  if (!uUnlit) {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 amb = n.y >= 0.0 ? mix(uAmbEquator, uAmbSky, n.y) : mix(uAmbEquator, uAmbGround, -n.y);
+    vec3 light = amb + uSunColor * max(dot(n, -uSunDir), 0.0) * SunShadow(n);
+    for (int i = 0; i < uLightCount; ++i) {
+      vec3 d = uLightPosRange[i].xyz - vWorld;
+      float dist = length(d);
+      float range = uLightPosRange[i].w;
+      if (dist >= range) continue;
+      vec3 l = d / max(dist, 1e-4);
+      float x = dist / range;
+      float fall = clamp(1.0 - x * x, 0.0, 1.0);
+      float att = fall * fall / (1.0 + 4.0 * x * x);
+      if (uLightColor[i].w > 1.5) {
+        float c = dot(-l, uLightDirCos[i].xyz);
+        float outer = uLightDirCos[i].w;
+        float inner = mix(outer, 1.0, 0.25);
+        att *= smoothstep(outer, inner, c);
+      }
+      light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
+    }
+    col *= light;
+  }
+  col += uEmission;
+  if (uFogMode != 0) {
+    float dist = length(vWorld - uCamPos);
+    float f;
+    if (uFogMode == 1) f = clamp((uFogParams.y - dist) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+    else if (uFogMode == 2) f = exp(-uFogParams.z * dist);
+    else f = exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
+    col = mix(uFogColor, col, f);
+  }
+  oColor = vec4(col, base.a);
+}
+)";
+
+inline constexpr const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+inline constexpr const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// Particles and debug lines: world-space points with a colour and uv.
+inline constexpr const char* kSpriteVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUV;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  vWorld = aPos;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* kSpriteFragment = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+in vec3 vWorld;
+uniform sampler2D uTex;
+uniform bool uUseTex;
+uniform vec3 uCamPos;
+uniform int uFogMode;
+uniform vec3 uFogParams;
+out vec4 oColor;
+void main() {
+  vec4 c = vColor;
+  if (uUseTex) c *= texture(uTex, vUV);
+  if (uFogMode != 0) {
+    // Sprites fade into the fog rather than take its colour, so additive ones stay right.
+    float dist = length(vWorld - uCamPos);
+    float f;
+    if (uFogMode == 1) f = clamp((uFogParams.y - dist) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+    else if (uFogMode == 2) f = exp(-uFogParams.z * dist);
+    else f = exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
+    c.a *= f;
+  }
+  oColor = c;
+}
+)";
+
+inline constexpr const char* k2DVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+uniform bool uFlipV;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = uFlipV ? vec2(aUV.x, 1.0 - aUV.y) : aUV;
+  vColor = aColor;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* k2DFragment = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() { oColor = vColor * texture(uTex, vUV); }
+)";
+
+}  // namespace hw::render::shaders

@@ -1,0 +1,161 @@
+#include "engine/render/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include "engine/render/RenderGL.h"
+#include "engine/render/Screen.h"
+#include "engine/system/Log.h"
+
+namespace hw {
+
+Window::~Window() { Close(); }
+
+bool Window::Fail(const std::string& why) {
+  error_ = why;
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  context_ = nullptr;
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  if (sdlVideoInited_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  sdlVideoInited_ = false;
+  return false;
+}
+
+bool Window::Open(const WindowSettings& s) {
+  Close();
+  error_.clear();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(std::string("video: ") + SDL_GetError());
+  sdlVideoInited_ = true;
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+  Uint32 flags = SDL_WINDOW_OPENGL;
+  if (s.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (s.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+  if (s.hidden) flags |= SDL_WINDOW_HIDDEN;
+  if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
+  if (!window_) return Fail(std::string("window: ") + SDL_GetError());
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) return Fail(std::string("OpenGL 3.3 context: ") + SDL_GetError());
+  if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) != 0)
+    return Fail(std::string("OpenGL make current: ") + SDL_GetError());
+  if (epoxy_gl_version() < 33) return Fail("OpenGL 3.3 not supported");
+
+  fullscreen_ = s.fullscreen;
+  focused_ = true;
+  closeRequested_ = false;
+  SetVsync(s.vsync);
+  render::GLState::alive = true;
+  ++render::GLState::generation;
+  current_ = this;
+  UpdateScreen();
+  Log(std::string("Window: ") + std::to_string(Screen::width) + "x" + std::to_string(Screen::height) + " on " +
+      SDL_GetCurrentVideoDriver() + ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  return true;
+}
+
+void Window::Close() {
+  if (current_ == this) {
+    current_ = nullptr;
+    render::GLState::alive = false;
+  }
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+  context_ = nullptr;
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  if (sdlVideoInited_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  sdlVideoInited_ = false;
+}
+
+void Window::SetFullscreen(bool on) {
+  if (!window_) return;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+  UpdateScreen();
+}
+
+void Window::SetVsync(bool on) {
+  vsync_ = on;
+  if (!context_) return;
+  // Adaptive vsync first where the driver has it; plain vsync otherwise.
+  if (on) {
+    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  } else {
+    SDL_GL_SetSwapInterval(0);
+  }
+}
+
+void Window::SetTitle(const std::string& title) {
+  if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+glm::ivec2 Window::Size() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GetWindowSize(window_, &w, &h);
+  return {w, h};
+}
+
+glm::ivec2 Window::DrawableSize() const {
+  int w = 0, h = 0;
+  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  return {w, h};
+}
+
+void Window::UpdateScreen() {
+  glm::ivec2 d = DrawableSize();
+  glm::ivec2 s = Size();
+  if (d.x <= 0 || d.y <= 0) return;
+  bool changed = d.x != Screen::width || d.y != Screen::height;
+  Screen::width = d.x;
+  Screen::height = d.y;
+  Screen::dpiScale = s.x > 0 ? float(d.x) / float(s.x) : 1.0f;
+  if (changed) resized.Raise(d);
+}
+
+bool Window::HandleEvent(const SDL_Event& e) {
+  if (!window_) return false;
+  switch (e.type) {
+    case SDL_QUIT: closeRequested_ = true; return true;
+    case SDL_WINDOWEVENT:
+      if (e.window.windowID != SDL_GetWindowID(window_)) return false;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: UpdateScreen(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+          if (focused_) {
+            focused_ = false;
+            focusLost.Raise();
+          }
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+          if (!focused_) {
+            focused_ = true;
+            focusGained.Raise();
+          }
+          break;
+        default: break;
+      }
+      return false;
+    case SDL_KEYDOWN:
+      if (e.key.repeat) return false;
+      if (e.key.keysym.sym == SDLK_F11 ||
+          (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))
+        ToggleFullscreen();
+      return false;
+    default: return false;
+  }
+}
+
+void Window::Swap() {
+  if (window_ && context_) SDL_GL_SwapWindow(window_);
+}
+
+}  // namespace hw
