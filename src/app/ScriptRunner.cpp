@@ -371,7 +371,7 @@ class Runner {
     } else if (c.name == "teleport") {
       GameObject* g = Object(args[0]);
       if (!g) return Error(c, "no object '" + args[0] + "'");
-      double x, y, z, yaw;
+      double x = 0, y = 0, z = 0, yaw = 0;
       Number(args[1], x);
       Number(args[2], y);
       Number(args[3], z);

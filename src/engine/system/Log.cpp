@@ -12,7 +12,12 @@ LogSink gSink = nullptr;
 void* gSinkUser = nullptr;
 
 void Write(std::string_view level, std::string_view line) {
-  std::lock_guard lock(gMutex);
+  LogSink sink;
+  void* user;
+  {
+    std::lock_guard lock(gMutex);
+    sink = gSink;
+    user = gSinkUser;
   if (gStderr) {
     std::fprintf(stderr, "%.*s%.*s\n", int(level.size()), level.data(), int(line.size()), line.data());
   }
@@ -20,7 +25,9 @@ void Write(std::string_view level, std::string_view line) {
     std::fprintf(gFile, "%.*s%.*s\n", int(level.size()), level.data(), int(line.size()), line.data());
     std::fflush(gFile);
   }
-  if (gSink) gSink(level, line, gSinkUser);
+  }
+  // Outside the lock, so a sink may log.
+  if (sink) sink(level, line, user);
 }
 }  // namespace
 

@@ -1,0 +1,27 @@
+#pragma once
+// Small file helpers. None of them throws; failures come back as false / nullopt.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hw::File {
+
+// True when anything (file or folder) exists at path.
+bool Exists(const std::string& path);
+// Removes a file (or an empty folder). True when something was removed.
+bool Delete(const std::string& path);
+// Creates the folder and its missing parents. True when the folder exists afterwards.
+bool CreateDirectories(const std::string& path);
+// The whole file, byte for byte; nullopt when it cannot be opened or read.
+std::optional<std::string> ReadAll(const std::string& path);
+// Replaces the file with bytes so that a crash at any point leaves either the old
+// file or the new one, never a mix: a temporary file in the same folder is written,
+// flushed to disk and renamed over path. The folder must exist. The new file is
+// readable by the user only (it holds the player's data).
+bool WriteAtomic(const std::string& path, std::string_view bytes);
+// a + "/" + b, without doubling a slash; an absolute b or an empty a gives b.
+std::string Join(std::string_view a, std::string_view b);
+// The folder part of path ("" when there is none).
+std::string Parent(std::string_view path);
+
+}  // namespace hw::File

@@ -1,0 +1,448 @@
+#include "engine/storage/Settings.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+#include "engine/storage/File.h"
+#include "engine/storage/Paths.h"
+#include "engine/system/Log.h"
+
+namespace hw {
+namespace {
+
+// 'HWST': marks the file as ours, so a stray database at the same path is never
+// mistaken for a store and overwritten.
+constexpr int kApplicationId = 0x48575354;
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 3000;
+
+// The value column has no declared type on purpose: that gives it no type
+// affinity, so SQLite stores each value exactly as it was bound ("007" stays text).
+constexpr const char* kCreateSchema =
+    "CREATE TABLE IF NOT EXISTS settings("
+    " key TEXT NOT NULL PRIMARY KEY,"
+    " type TEXT NOT NULL CHECK(type IN ('int','float','string')),"
+    " value"
+    ") WITHOUT ROWID;";
+constexpr const char* kSelectAll = "SELECT key, type, value FROM settings";
+constexpr const char* kUpsert =
+    "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+constexpr const char* kDeleteOne = "DELETE FROM settings WHERE key = ?1";
+constexpr const char* kDeleteAll = "DELETE FROM settings";
+
+using Value = std::variant<int, float, std::string>;
+
+struct KeyHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+using Cache = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
+enum class OpenResult { Ok, Unreadable, Failed };
+
+struct Store {
+  std::mutex mutex;
+  bool opened = false;  // Open ran (even if it ended up memory-only)
+  std::string file;
+  sqlite3* db = nullptr;  // null: memory-only
+  sqlite3_stmt* upsert = nullptr;
+  sqlite3_stmt* deleteOne = nullptr;
+  sqlite3_stmt* deleteAll = nullptr;
+  Cache cache;
+  bool writeFailing = false;
+};
+
+// Never destroyed: a late call from some static destructor must still find it.
+// The store file needs no close to stay consistent; WAL recovery covers it.
+Store& S() {
+  static Store* s = new Store;
+  return *s;
+}
+
+std::string ErrText(sqlite3* db, int rc) {
+  std::string text = sqlite3_errstr(rc);
+  if (db) {
+    const char* msg = sqlite3_errmsg(db);
+    if (msg && text != msg) text += std::string(": ") + msg;
+  }
+  return text;
+}
+
+// quick_check reports many lines; the log gets the gist.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  if (text.size() > 160) text = text.substr(0, 160) + "...";
+  return text;
+}
+
+bool IsUnreadable(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+void Finalize(sqlite3_stmt*& stmt) {
+  sqlite3_finalize(stmt);
+  stmt = nullptr;
+}
+
+void CloseDb(Store& s) {
+  Finalize(s.upsert);
+  Finalize(s.deleteOne);
+  Finalize(s.deleteAll);
+  if (s.db) sqlite3_close(s.db);
+  s.db = nullptr;
+}
+
+// Runs a statement that returns at most one row and hands back its first column as text.
+int QueryText(sqlite3* db, const char* sql, std::string* out) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_step(stmt);
+  if (rc == SQLITE_ROW) {
+    const unsigned char* t = sqlite3_column_text(stmt, 0);
+    if (out) *out = t ? reinterpret_cast<const char*>(t) : "";
+    rc = SQLITE_OK;
+  } else if (rc == SQLITE_DONE) {
+    if (out) out->clear();
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+bool LoadRow(sqlite3_stmt* stmt, Cache& cache) {
+  const unsigned char* keyText = sqlite3_column_text(stmt, 0);
+  if (!keyText) return false;
+  std::string key(reinterpret_cast<const char*>(keyText), size_t(sqlite3_column_bytes(stmt, 0)));
+  const unsigned char* typeText = sqlite3_column_text(stmt, 1);
+  std::string_view type = typeText ? reinterpret_cast<const char*>(typeText) : "";
+  int valueType = sqlite3_column_type(stmt, 2);
+  if (type == "int") {
+    if (valueType != SQLITE_INTEGER) return false;
+    sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
+    if (v < INT_MIN || v > INT_MAX) return false;
+    cache.insert_or_assign(std::move(key), Value(int(v)));
+  } else if (type == "float") {
+    // SQLite turns a bound NaN into NULL; read it back as NaN.
+    if (valueType == SQLITE_NULL)
+      cache.insert_or_assign(std::move(key), Value(std::nanf("")));
+    else if (valueType == SQLITE_FLOAT || valueType == SQLITE_INTEGER)
+      cache.insert_or_assign(std::move(key), Value(float(sqlite3_column_double(stmt, 2))));
+    else
+      return false;
+  } else if (type == "string") {
+    if (valueType != SQLITE_TEXT) return false;
+    const unsigned char* v = sqlite3_column_text(stmt, 2);
+    cache.insert_or_assign(std::move(key),
+                           Value(std::string(v ? reinterpret_cast<const char*>(v) : "",
+                                             size_t(sqlite3_column_bytes(stmt, 2)))));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Opens the file into s.db and loads s.cache. On failure s.db is null and *why says
+// what went wrong.
+OpenResult TryOpen(Store& s, const std::string& file, std::string* why) {
+  s.cache.clear();
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  auto fail = [&](OpenResult result, int code, const std::string& what) {
+    *why = what + (code != SQLITE_OK ? " (" + ErrText(db, code) + ")" : "");
+    s.cache.clear();
+    if (s.db)
+      CloseDb(s);
+    else if (db)
+      sqlite3_close(db);
+    return result;
+  };
+  if (rc != SQLITE_OK) return fail(OpenResult::Failed, rc, "cannot open");
+  s.db = db;
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+  // Reading only until the file is known to be ours: a foreign file is left as it was.
+  // The first statement reads the header, so a file that is no database fails here.
+  std::string check;
+  rc = QueryText(db, "PRAGMA quick_check", &check);
+  if (rc != SQLITE_OK) return fail(IsUnreadable(rc) ? OpenResult::Unreadable : OpenResult::Failed, rc, "cannot check");
+  if (check != "ok") return fail(OpenResult::Unreadable, SQLITE_OK, "damaged: " + OneLine(check));
+
+  std::string objects, appId, version;
+  rc = QueryText(db, "SELECT count(*) FROM sqlite_master", &objects);
+  if (rc == SQLITE_OK) rc = QueryText(db, "PRAGMA application_id", &appId);
+  if (rc == SQLITE_OK) rc = QueryText(db, "PRAGMA user_version", &version);
+  if (rc != SQLITE_OK) return fail(IsUnreadable(rc) ? OpenResult::Unreadable : OpenResult::Failed, rc, "cannot read");
+
+  bool fresh = objects == "0" && appId == "0" && version == "0";
+  if (!fresh && appId != std::to_string(kApplicationId))
+    return fail(OpenResult::Unreadable, SQLITE_OK, "not a settings store (application id " + appId + ")");
+  if (!fresh && version != std::to_string(kSchemaVersion))
+    return fail(OpenResult::Unreadable, SQLITE_OK, "unknown store version " + version);
+
+  if (!fresh) {
+    // Preparing the write checks every column and the key's uniqueness.
+    sqlite3_stmt* probe = nullptr;
+    rc = sqlite3_prepare_v2(db, kUpsert, -1, &probe, nullptr);
+    sqlite3_finalize(probe);
+    if (rc != SQLITE_OK) return fail(OpenResult::Unreadable, rc, "wrong table layout");
+  }
+
+  // Only now that the file is known to be ours (or empty) may it be changed.
+  std::string mode;
+  rc = QueryText(db, "PRAGMA journal_mode=WAL", &mode);
+  if (rc != SQLITE_OK) return fail(IsUnreadable(rc) ? OpenResult::Unreadable : OpenResult::Failed, rc, "cannot read");
+  // WAL with synchronous=FULL: each commit syncs the log, so a write that returned
+  // survives a power cut too (NORMAL would only keep the file consistent, and could
+  // lose the last writes). Writes are few, so the sync per write is affordable.
+  rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(OpenResult::Failed, rc, "cannot set synchronous mode");
+  if (mode != "wal") LogWarning("Settings: '" + file + "' stays in journal mode '" + mode + "' (no WAL here)");
+
+  if (fresh) {
+    std::string create = std::string("BEGIN IMMEDIATE;") + kCreateSchema +
+                         "PRAGMA application_id=" + std::to_string(kApplicationId) +
+                         ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
+    rc = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return fail(IsUnreadable(rc) ? OpenResult::Unreadable : OpenResult::Failed, rc, "cannot create the table");
+    }
+  }
+
+  sqlite3_stmt* select = nullptr;
+  rc = sqlite3_prepare_v2(db, kSelectAll, -1, &select, nullptr);
+  if (rc != SQLITE_OK) return fail(OpenResult::Unreadable, rc, "wrong table layout");
+  int skipped = 0;
+  while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+    if (!LoadRow(select, s.cache)) ++skipped;
+  }
+  sqlite3_finalize(select);
+  if (rc != SQLITE_DONE) return fail(IsUnreadable(rc) ? OpenResult::Unreadable : OpenResult::Failed, rc, "cannot read");
+  if (skipped > 0)
+    LogWarning("Settings: skipped " + std::to_string(skipped) + " malformed entries in '" + file + "'");
+
+  const unsigned flags = SQLITE_PREPARE_PERSISTENT;
+  rc = sqlite3_prepare_v3(db, kUpsert, -1, flags, &s.upsert, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v3(db, kDeleteOne, -1, flags, &s.deleteOne, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v3(db, kDeleteAll, -1, flags, &s.deleteAll, nullptr);
+  if (rc != SQLITE_OK) return fail(OpenResult::Unreadable, rc, "wrong table layout");
+  return OpenResult::Ok;
+}
+
+// Moves an unreadable store out of the way (never deletes it: the player may want
+// it looked at). Returns the new name, or "" when it could not be moved.
+std::string MoveAside(const std::string& file) {
+  std::string aside;
+  for (int n = 1; n < 10000; ++n) {
+    std::string candidate = file + ".corrupt-" + std::to_string(n);
+    if (!File::Exists(candidate) && !File::Exists(candidate + "-wal")) {
+      aside = candidate;
+      break;
+    }
+  }
+  if (aside.empty() || std::rename(file.c_str(), aside.c_str()) != 0) return "";
+  // The log belongs to the file it was written for; the shared-memory index is
+  // rebuilt from it and must not outlive it.
+  if (File::Exists(file + "-wal")) std::rename((file + "-wal").c_str(), (aside + "-wal").c_str());
+  File::Delete(file + "-shm");
+  return aside;
+}
+
+void OpenLocked(Store& s, const std::string& file) {
+  CloseDb(s);
+  s.cache.clear();
+  s.opened = true;
+  s.file = file;
+  s.writeFailing = false;
+  if (std::string folder = File::Parent(file); !folder.empty()) File::CreateDirectories(folder);
+
+  std::string why;
+  OpenResult r = TryOpen(s, file, &why);
+  if (r == OpenResult::Unreadable) {
+    std::string aside = MoveAside(file);
+    if (aside.empty()) {
+      LogError("Settings: store file '" + file + "' is unreadable (" + why +
+               ") and cannot be moved aside; keeping settings in memory only");
+      return;
+    }
+    LogWarning("Settings: store file '" + file + "' is unreadable (" + why + "); moved it to '" + aside +
+               "' and started with an empty store");
+    r = TryOpen(s, file, &why);
+  }
+  if (r != OpenResult::Ok)
+    LogError("Settings: cannot use store file '" + file + "' (" + why + "); keeping settings in memory only");
+}
+
+void EnsureOpen(Store& s) {
+  if (!s.opened) OpenLocked(s, File::Join(Paths::PersistentDataPath(), "settings.db"));
+}
+
+void BindValue(sqlite3_stmt* stmt, const Value& value) {
+  if (const int* i = std::get_if<int>(&value)) {
+    sqlite3_bind_text(stmt, 2, "int", -1, SQLITE_STATIC);
+    sqlite3_bind_int(stmt, 3, *i);
+  } else if (const float* f = std::get_if<float>(&value)) {
+    sqlite3_bind_text(stmt, 2, "float", -1, SQLITE_STATIC);
+    sqlite3_bind_double(stmt, 3, double(*f));
+  } else {
+    const std::string& str = std::get<std::string>(value);
+    sqlite3_bind_text(stmt, 2, "string", -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 3, str.data(), int(str.size()), SQLITE_STATIC);
+  }
+}
+
+int StepOnce(sqlite3_stmt* stmt) {
+  int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int UpsertRow(Store& s, std::string_view key, const Value& value) {
+  sqlite3_bind_text(s.upsert, 1, key.data(), int(key.size()), SQLITE_STATIC);
+  BindValue(s.upsert, value);
+  return StepOnce(s.upsert);
+}
+
+// The store went bad under us: the cache still holds every value, so move the
+// file aside and write the cache into a fresh store.
+void Rebuild(Store& s, const std::string& why) {
+  std::string file = s.file;
+  Cache keep = std::move(s.cache);
+  CloseDb(s);
+  std::string aside = MoveAside(file);
+  if (aside.empty()) {
+    s.cache = std::move(keep);
+    LogError("Settings: store file '" + file + "' went bad (" + why +
+             ") and cannot be moved aside; keeping settings in memory only");
+    return;
+  }
+  LogWarning("Settings: store file '" + file + "' went bad (" + why + "); moved it to '" + aside +
+             "' and rewrote the settings in memory to a new store");
+  std::string openWhy;
+  if (TryOpen(s, file, &openWhy) != OpenResult::Ok) {
+    s.cache = std::move(keep);
+    LogError("Settings: cannot use store file '" + file + "' (" + openWhy + "); keeping settings in memory only");
+    return;
+  }
+  s.cache = std::move(keep);
+  int rc = sqlite3_exec(s.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  for (auto it = s.cache.begin(); rc == SQLITE_OK && it != s.cache.end(); ++it) rc = UpsertRow(s, it->first, it->second);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    LogError("Settings: cannot rewrite '" + file + "' (" + ErrText(s.db, rc) + ")");
+    sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+}
+
+// Reports a failed write once, not on every call of a value written each second.
+void AfterWrite(Store& s, int rc) {
+  if (rc == SQLITE_OK) {
+    if (s.writeFailing) Log("Settings: writing to '" + s.file + "' works again");
+    s.writeFailing = false;
+    return;
+  }
+  if (IsUnreadable(rc)) {
+    Rebuild(s, ErrText(s.db, rc));
+    return;
+  }
+  if (!s.writeFailing)
+    LogError("Settings: cannot write to '" + s.file + "' (" + ErrText(s.db, rc) + "); the value is kept in memory");
+  s.writeFailing = true;
+}
+
+void Set(const std::string& key, Value value) {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  EnsureOpen(s);
+  auto it = s.cache.find(key);
+  if (it == s.cache.end())
+    it = s.cache.emplace(key, std::move(value)).first;
+  else
+    it->second = std::move(value);
+  if (s.db) AfterWrite(s, UpsertRow(s, it->first, it->second));
+}
+
+template <typename T>
+T Get(const std::string& key, T def) {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  EnsureOpen(s);
+  auto it = s.cache.find(key);
+  if (it == s.cache.end()) return def;
+  if (const T* v = std::get_if<T>(&it->second)) return *v;
+  return def;
+}
+
+}  // namespace
+
+void Settings::Open(const std::string& file) {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  OpenLocked(s, file);
+}
+
+void Settings::Close() {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  CloseDb(s);
+  s.cache.clear();
+  s.opened = false;
+  s.file.clear();
+}
+
+std::string Settings::OpenFile() {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  return s.db ? s.file : std::string();
+}
+
+bool Settings::HasKey(const std::string& key) {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  EnsureOpen(s);
+  return s.cache.find(key) != s.cache.end();
+}
+
+int Settings::GetInt(const std::string& key, int def) { return Get<int>(key, def); }
+float Settings::GetFloat(const std::string& key, float def) { return Get<float>(key, def); }
+std::string Settings::GetString(const std::string& key, std::string def) { return Get<std::string>(key, std::move(def)); }
+
+void Settings::SetInt(const std::string& key, int value) { Set(key, Value(value)); }
+void Settings::SetFloat(const std::string& key, float value) { Set(key, Value(value)); }
+void Settings::SetString(const std::string& key, const std::string& value) { Set(key, Value(value)); }
+
+void Settings::DeleteKey(const std::string& key) {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  EnsureOpen(s);
+  auto it = s.cache.find(key);
+  if (it == s.cache.end()) return;
+  s.cache.erase(it);
+  if (!s.db) return;
+  sqlite3_bind_text(s.deleteOne, 1, key.data(), int(key.size()), SQLITE_STATIC);
+  AfterWrite(s, StepOnce(s.deleteOne));
+}
+
+void Settings::DeleteAll() {
+  Store& s = S();
+  std::lock_guard lock(s.mutex);
+  EnsureOpen(s);
+  s.cache.clear();
+  if (s.db) AfterWrite(s, StepOnce(s.deleteAll));
+}
+
+}  // namespace hw

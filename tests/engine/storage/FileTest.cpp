@@ -1,0 +1,113 @@
+#include "engine/storage/File.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "StorageTestUtil.h"
+
+using hwtest::LogCapture;
+using hwtest::TempDir;
+namespace File = hw::File;
+
+namespace {
+
+std::string AllBytes() {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes.push_back(char(i));
+  return bytes;
+}
+
+size_t EntriesIn(const std::string& dir) {
+  size_t n = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir)) ++n;
+  return n;
+}
+
+TEST(File, WriteAtomicThenReadAllGivesTheBytesBack) {
+  TempDir dir;
+  const std::string path = dir / "save.dat";
+  const std::string contents[] = {AllBytes() + AllBytes(), "", std::string(300000, '\0') + "end", "short"};
+  for (const std::string& bytes : contents) {
+    ASSERT_TRUE(File::WriteAtomic(path, bytes));
+    EXPECT_EQ(File::ReadAll(path), bytes);  // a shorter write leaves no tail of the longer one
+  }
+  EXPECT_EQ(EntriesIn(dir.path), 1u) << "no temporary file is left behind";
+}
+
+TEST(File, WriteAtomicIntoAMissingFolderFailsAndCreatesNothing) {
+  TempDir dir;
+  LogCapture log;
+  EXPECT_FALSE(File::WriteAtomic(dir / "no/such/save.dat", "x"));
+  EXPECT_FALSE(File::Exists(dir / "no"));
+  EXPECT_FALSE(File::WriteAtomic("", "x"));
+}
+
+TEST(File, ExistsDeleteAndCreateDirectories) {
+  TempDir dir;
+  const std::string f = dir / "a.txt";
+  EXPECT_FALSE(File::Exists(f));
+  EXPECT_FALSE(File::Delete(f));  // nothing there to delete
+  EXPECT_EQ(File::ReadAll(f), std::nullopt);
+  ASSERT_TRUE(File::WriteAtomic(f, "a"));
+  EXPECT_TRUE(File::Exists(f));
+  EXPECT_TRUE(File::Delete(f));
+  EXPECT_FALSE(File::Exists(f));
+
+  EXPECT_TRUE(File::CreateDirectories(dir / "x/y/z"));
+  EXPECT_TRUE(File::CreateDirectories(dir / "x/y/z"));  // already there is fine
+  EXPECT_TRUE(File::Exists(dir / "x/y/z"));
+  ASSERT_TRUE(File::WriteAtomic(dir / "plain", "p"));
+  EXPECT_FALSE(File::CreateDirectories(dir / "plain"));  // a file is in the way
+  EXPECT_FALSE(File::CreateDirectories(""));
+  EXPECT_EQ(File::ReadAll(dir.path), std::nullopt) << "a folder is not a file";
+}
+
+TEST(File, JoinAndParent) {
+  struct Case {
+    const char *a, *b, *joined;
+  };
+  const Case joins[] = {
+      {"/home/u/.local/share/hushwood", "save.dat", "/home/u/.local/share/hushwood/save.dat"},
+      {"/data/", "XML", "/data/XML"},
+      {"", "save.dat", "save.dat"},
+      {"/data", "", "/data"},
+      {"/data", "/abs/file", "/abs/file"},
+      {"rel", "XML/Menu", "rel/XML/Menu"},
+  };
+  for (const Case& c : joins) EXPECT_EQ(File::Join(c.a, c.b), c.joined) << c.a << " + " << c.b;
+
+  struct ParentCase {
+    const char *path, *parent;
+  };
+  const ParentCase parents[] = {{"/a/b/c.db", "/a/b"}, {"/c.db", "/"}, {"c.db", ""}, {"a/c.db", "a"}};
+  for (const ParentCase& c : parents) EXPECT_EQ(File::Parent(c.path), c.parent) << c.path;
+}
+
+// A writer killed at any moment leaves the old file or the new one, whole.
+TEST(File, AWriterKilledMidwayLeavesAWholeFile) {
+  TempDir dir;
+  const std::string path = dir / "save.dat";
+  const std::string a(2 << 20, 'a'), b(3 << 20, 'b');
+  ASSERT_TRUE(File::WriteAtomic(path, a));
+  for (int delayUs : {0, 500, 2000, 5000, 20000}) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      for (;;) {
+        File::WriteAtomic(path, b);
+        File::WriteAtomic(path, a);
+      }
+    }
+    ::usleep(useconds_t(delayUs));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    std::optional<std::string> got = File::ReadAll(path);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_TRUE(*got == a || *got == b) << "size " << got->size() << " after " << delayUs << " us";
+  }
+}
+
+}  // namespace
