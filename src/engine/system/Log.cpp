@@ -16,15 +16,15 @@ void Write(std::string_view level, std::string_view line) {
   void* user;
   {
     std::lock_guard lock(gMutex);
+    if (gStderr) {
+      std::fprintf(stderr, "%.*s%.*s\n", int(level.size()), level.data(), int(line.size()), line.data());
+    }
+    if (gFile) {
+      std::fprintf(gFile, "%.*s%.*s\n", int(level.size()), level.data(), int(line.size()), line.data());
+      std::fflush(gFile);
+    }
     sink = gSink;
     user = gSinkUser;
-  if (gStderr) {
-    std::fprintf(stderr, "%.*s%.*s\n", int(level.size()), level.data(), int(line.size()), line.data());
-  }
-  if (gFile) {
-    std::fprintf(gFile, "%.*s%.*s\n", int(level.size()), level.data(), int(line.size()), line.data());
-    std::fflush(gFile);
-  }
   }
   // Outside the lock, so a sink may log.
   if (sink) sink(level, line, user);
