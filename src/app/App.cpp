@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Game.h"
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
 #include "engine/scene/SceneManager.h"
@@ -38,34 +39,46 @@ struct FrameStats {
   }
 };
 
-int RunHeadless(const Options& o) {
-  World& world = World::Get();
+// Runs frames: a fixed frame time headless, real time in a window.
+int RunLoop(Game& game, const Options& o) {
   uint64_t maxFrames = o.frames.value_or(0);
-  if (!o.frames && !o.seconds) maxFrames = 600;  // ten seconds of a 60 Hz frame
+  if (!game.Windowed() && !o.frames && !o.seconds) maxFrames = 600;  // ten seconds of a 60 Hz frame
   FrameStats stats;
   stats.ms.reserve(size_t(std::min<uint64_t>(maxFrames ? maxFrames : 100000, 1u << 22)));
   uint64_t frames = 0;
   double gameSeconds = 0.0;
+  auto last = std::chrono::steady_clock::now();
   while (true) {
     if (maxFrames && frames >= maxFrames) break;
     if (o.seconds && gameSeconds >= *o.seconds - 1e-9) break;
-    if (Device::QuitRequested()) break;
+    double dt = o.frameTime;
     auto t0 = std::chrono::steady_clock::now();
-    world.Step(o.frameTime);
+    if (game.Windowed()) {
+      dt = std::min(0.1, std::chrono::duration<double>(t0 - last).count());
+      last = t0;
+    }
+    if (!game.Frame(dt)) break;
     auto t1 = std::chrono::steady_clock::now();
-    stats.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    ++frames;
-    gameSeconds += o.frameTime;
+    if (!game.Paused()) {
+      stats.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      ++frames;
+      gameSeconds += dt;
+    }
   }
   stats.Print(frames);
+  if (!o.screenshot.empty() && !game.SaveScreenshot(o.screenshot)) {
+    std::fprintf(stderr, "hushwood: cannot write the screenshot %s\n", o.screenshot.c_str());
+    return 2;
+  }
   return 0;
 }
 
 // The running game as scripted play sees it.
 class GameScriptHost : public ScriptHost {
  public:
-  explicit GameScriptHost(double frameTime, std::string shotDir) : frameTime_(frameTime), shotDir_(std::move(shotDir)) {}
-  void StepFrame() override { World::Get().Step(frameTime_); }
+  GameScriptHost(Game& game, double frameTime, std::string shotDir)
+      : game_(game), frameTime_(frameTime), shotDir_(std::move(shotDir)) {}
+  void StepFrame() override { game_.Frame(frameTime_); }
   bool SetStick(float, float, std::string& error) override {
     error = "the stick is not available in this build";
     return false;
@@ -78,12 +91,18 @@ class GameScriptHost : public ScriptHost {
     error = "no HUD control '" + name + "'";
     return false;
   }
-  bool Screenshot(const std::string&, std::string& error) override {
-    error = "screenshots are not available in this build";
-    return false;
+  bool Screenshot(const std::string& name, std::string& error) override {
+    if (shotDir_.empty()) return true;  // screenshots only when a folder is given
+    std::string path = File::Join(shotDir_, name + ".png");
+    if (!game_.SaveScreenshot(path)) {
+      error = "cannot write the screenshot " + path;
+      return false;
+    }
+    return true;
   }
 
  private:
+  Game& game_;
   double frameTime_;
   std::string shotDir_;
 };
@@ -165,7 +184,11 @@ int Main(int argc, char** argv) {
     }
   }
 
-  World world;
+  Game game;
+  if (!game.Start(run, error)) {
+    std::fprintf(stderr, "hushwood: %s\n", error.c_str());
+    return 2;
+  }
   if (!SceneManager::Exists(run.scene)) {
     std::fprintf(stderr, "hushwood: no scene named '%s'\n", run.scene.c_str());
     return 2;
@@ -176,17 +199,18 @@ int Main(int argc, char** argv) {
   }
   int rc;
   if (!o.script.empty()) {
-    GameScriptHost host(run.frameTime, o.screenshotDir);
+    if (!o.screenshotDir.empty()) File::CreateDirectories(o.screenshotDir);
+    GameScriptHost host(game, run.frameTime, o.screenshotDir);
     rc = RunScript(script, host);
     if (rc == 0) std::printf("%s: passed\n", o.script.c_str());
   } else {
-    rc = RunHeadless(run);
+    rc = RunLoop(game, run);
   }
   if (!o.dumpState.empty() && !WriteText(o.dumpState, DumpStateJson())) {
     std::fprintf(stderr, "hushwood: cannot write %s\n", o.dumpState.c_str());
     if (rc == 0) rc = 2;
   }
-  world.UnloadAll();
+  World::Get().UnloadAll();
   Settings::Close();
   return rc;
 }

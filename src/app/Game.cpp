@@ -1,0 +1,74 @@
+#include "app/Game.h"
+
+#include <cstdlib>
+
+#include <SDL2/SDL.h>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/scene/World.h"
+#include "engine/system/Device.h"
+#include "engine/system/Log.h"
+
+namespace hw::app {
+
+Game::Game() = default;
+
+Game::~Game() {
+  world_.reset();  // modules go before the window they draw into
+  window_.reset();
+}
+
+bool Game::Start(const Options& o, std::string& error) {
+  bool wantPixels = !o.screenshot.empty() || !o.screenshotDir.empty() || !o.tourDir.empty();
+  windowed_ = !o.headless;
+  if (windowed_ || wantPixels) {
+    // Headless pictures are drawn offscreen through EGL, with no display server.
+    if (!windowed_) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    window_ = std::make_unique<Window>();
+    WindowSettings ws;
+    ws.hidden = !windowed_;
+    ws.vsync = windowed_;
+    if (!window_->Open(ws)) {
+      if (windowed_) {
+        error = "cannot open a window: " + window_->Error() + " (try --headless)";
+        return false;
+      }
+      LogWarning("no offscreen drawing: " + window_->Error());
+      window_.reset();
+    }
+  }
+  world_ = std::make_unique<World>();
+  renderer_ = world_->AddModule<Renderer>(window_ && window_->HasContext() ? window_.get() : nullptr);
+  renderer_->present = windowed_;
+  if (window_) {
+    window_->focusLost.Subscribe(EventKey{this, {}}, [this] { paused_ = true; });
+    window_->focusGained.Subscribe(EventKey{this, {}}, [this] { paused_ = false; });
+  }
+  return true;
+}
+
+bool Game::PumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (window_ && window_->HandleEvent(e)) return false;
+    if (e.type == SDL_QUIT) return false;
+  }
+  return true;
+}
+
+bool Game::Frame(double dt) {
+  if (windowed_ && !PumpEvents()) return false;
+  if (Device::QuitRequested()) return false;
+  // A window without focus holds the game still.
+  if (paused_) {
+    SDL_Delay(50);
+    return true;
+  }
+  world_->Step(dt);
+  return true;
+}
+
+bool Game::SaveScreenshot(const std::string& path) { return renderer_ && renderer_->SaveScreenshot(path); }
+
+}  // namespace hw::app
