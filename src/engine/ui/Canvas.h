@@ -1,0 +1,48 @@
+#pragma once
+// The root of a tree of UI elements, covering the whole screen.
+//
+// Layout happens in canvas units; one canvas unit is Scale() screen pixels:
+// - ConstantPixelSize: scaleFactor x the screen's DPI scale, so an element keeps its physical
+//   size from a laptop to a retina display;
+// - ScaleWithScreenSize: the reference resolution is stretched to the screen, blending the
+//   width and height ratios by matchWidthOrHeight (0 width, 1 height) in log space, so a
+//   phone in landscape and a 4K desktop show the same layout at their own sharpness.
+// Canvases draw in order of sortOrder, then creation; inside one, sibling order is draw order.
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/scene/Component.h"
+
+namespace hw {
+
+enum class CanvasScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+
+class Canvas : public Component {
+ public:
+  CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+  glm::vec2 referenceResolution{1280.0f, 720.0f};
+  float matchWidthOrHeight = 0.5f;
+  float scaleFactor = 1.0f;  // ConstantPixelSize only
+  int sortOrder = 0;
+
+  // Pixels per canvas unit for a screen of this size and DPI scale.
+  float ScaleFor(glm::vec2 screenPixels, float dpiScale) const;
+  // For the current Screen.
+  float Scale() const;
+  // The canvas in canvas units.
+  glm::vec2 Size() const;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  ~Canvas() override;
+
+  // Enabled canvases (active or not), in the order they were enabled.
+  static const std::vector<Canvas*>& All();
+
+ private:
+  uint64_t order_ = 0;
+  friend class UISystem;
+};
+
+}  // namespace hw

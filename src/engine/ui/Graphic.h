@@ -1,0 +1,31 @@
+#pragma once
+// Something a canvas draws: a colour with alpha, and whether it catches pointers.
+// Shown when its object is active in the hierarchy and the component is enabled.
+#include <glm/glm.hpp>
+
+#include "engine/ui/UIElement.h"
+
+namespace hw {
+
+struct Sprite;
+class UIDrawList;
+
+class Graphic : public UIElement {
+ public:
+  glm::vec4 color{1.0f};
+  // Catches pointers (and hides what is under it from them); buttons need one.
+  bool raycastTarget = true;
+
+  // The colour drawn: color times the tint of a button or slider driving it.
+  glm::vec4 DrawColor() const { return color * tint_; }
+  // Adds the element's triangles, in screen pixels.
+  virtual void Populate(UIDrawList& out, const RectTransform& rt) = 0;
+
+ protected:
+  friend class Button;
+  friend class Slider;
+  glm::vec4 tint_{1.0f};
+  Sprite* overrideSprite_ = nullptr;  // a button's pressed or disabled picture
+};
+
+}  // namespace hw

@@ -1,0 +1,258 @@
+#include "engine/ui/UISystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+
+namespace hw {
+
+UISystem::UISystem() {
+  instance_ = this;
+  nodes_.reserve(256);
+  held_.reserve(16);
+  lastEvents_.reserve(16);
+  Input::SetClaimTest([this](glm::vec2 p) {
+    if (!readInput) return false;
+    UpdateLayout();
+    return IsPointerOverUI(p);
+  });
+}
+
+UISystem::~UISystem() {
+  if (instance_ == this) {
+    instance_ = nullptr;
+    Input::SetClaimTest(nullptr);
+  }
+}
+
+void UISystem::BeforeUpdate() {
+  if (readInput) ConsumeInput();
+}
+
+void UISystem::ConsumeInput() {
+  std::span<const PointerEvent> events = Input::PointerEvents();
+  bool same = !events.empty() && events.size() == lastEvents_.size() &&
+              std::equal(events.begin(), events.end(), lastEvents_.begin(), [](const PointerEvent& a, const PointerEvent& b) {
+                return a.id == b.id && a.phase == b.phase && a.position == b.position;
+              });
+  if (!same) {
+    lastEvents_.assign(events.begin(), events.end());
+    for (const PointerEvent& e : events)
+      if (e.owner == TouchOwner::UI) HandlePointer(e);
+  }
+  // Key edges: a second press of a held button is refused and a release of a button the key
+  // does not hold is nothing, so a frame taken twice does no harm here.
+  for (const ButtonBinding& b : kButtonBindings) {
+    if (Input::GetButtonDown(b.button)) HandleAction(b.name, true);
+    if (Input::GetButtonUp(b.button)) HandleAction(b.name, false);
+  }
+}
+
+void UISystem::LateFrame() {
+  UpdateLayout();
+  Draw();
+}
+
+void UISystem::UpdateLayout() {
+  ++pass_;
+  nodes_.clear();
+  roots_.clear();
+  // Sliders move their fill and handle by anchors, which this layout must already see.
+  for (Slider* s : Slider::All()) s->UpdateVisual();
+  for (Canvas* c : Canvas::All()) {
+    if (!c->IsActiveAndEnabled()) continue;
+    // A canvas inside another is laid out as an element of the outer one.
+    Transform* p = c->transform->Parent();
+    if (p && p->gameObject->GetComponentInParent<Canvas>()) continue;
+    roots_.push_back(c);
+  }
+  std::stable_sort(roots_.begin(), roots_.end(), [](const Canvas* a, const Canvas* b) {
+    return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->order_ < b->order_;
+  });
+  glm::vec2 screen(float(Screen::width), float(Screen::height));
+  for (Canvas* c : roots_) {
+    float s = c->Scale();
+    glm::vec2 size = screen / s;
+    // Canvas units (y up, origin bottom-left) to pixels (y down, origin top-left).
+    Affine2D m{{s, 0.0f}, {0.0f, -s}, {0.0f, screen.y}};
+    if (RectTransform* rt = c->GetComponent<RectTransform>()) {
+      rt->rectMin_ = {0, 0};
+      rt->rectSize_ = size;
+      rt->toScreen_ = m;
+      rt->parentToScreen_ = m;
+      rt->parentRectMin_ = {0, 0};
+      rt->parentRectSize_ = size;
+      rt->canvas_ = c;
+      rt->laidOutFrame_ = pass_;
+      nodes_.push_back(rt);
+    }
+    Visit(c->transform, c, {0, 0}, size, m);
+  }
+}
+
+void UISystem::Visit(Transform* t, Canvas* canvas, glm::vec2 pMin, glm::vec2 pSize, const Affine2D& pm) {
+  for (Transform* child : t->Children()) {
+    GameObject* go = child->gameObject;
+    if (!go->ActiveInHierarchy()) continue;
+    RectTransform* rt = go->GetComponent<RectTransform>();
+    if (!rt || !rt->Enabled()) continue;
+    glm::vec2 aMin = pMin + rt->anchorMin * pSize;
+    glm::vec2 aMax = pMin + rt->anchorMax * pSize;
+    glm::vec2 size = (aMax - aMin) + rt->sizeDelta;
+    glm::vec2 pivotPos = aMin + (aMax - aMin) * rt->pivot + rt->anchoredPosition;
+    // Scale and Z rotation of the object's transform act about the pivot.
+    glm::vec3 sc = child->LocalScale();
+    glm::vec3 xAxis = child->LocalRotation() * glm::vec3(1, 0, 0);
+    float ang = std::atan2(xAxis.y, xAxis.x);
+    float cs = std::cos(ang), sn = std::sin(ang);
+    Affine2D local{{cs * sc.x, sn * sc.x}, {-sn * sc.y, cs * sc.y}, pivotPos};
+    rt->parentToScreen_ = pm;
+    rt->parentRectMin_ = pMin;
+    rt->parentRectSize_ = pSize;
+    rt->toScreen_ = pm * local;
+    rt->rectSize_ = size;
+    rt->rectMin_ = -rt->pivot * size;
+    rt->canvas_ = canvas;
+    rt->laidOutFrame_ = pass_;
+    if (rt->culled) continue;  // placed, but neither drawn nor hit
+    nodes_.push_back(rt);
+    if (auto* group = go->GetComponent<LayoutGroup>(); group && group->Enabled()) group->Arrange();
+    Visit(child, canvas, rt->rectMin_, size, rt->toScreen_);
+  }
+}
+
+void UISystem::Draw() {
+  draw_.submit = drawing;
+  draw_.Begin();
+  if (!drawing) return;
+  if (Font* f = Font::Default()) {
+    draw_.whiteTexture = f->WhiteTexture();
+    draw_.whiteUv = f->WhiteUv();
+  } else {
+    draw_.whiteTexture = 0;
+    draw_.whiteUv = {0.5f, 0.5f};
+  }
+  for (RectTransform* rt : nodes_) {
+    const auto& comps = rt->gameObject->Components();
+    for (auto& c : comps) {
+      if (auto* b = dynamic_cast<Button*>(c.get())) b->UpdateVisual();
+    }
+    for (auto& c : comps)
+      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->Enabled()) g->Populate(draw_, *rt);
+  }
+  draw_.Flush();
+}
+
+RectTransform* UISystem::Raycast(glm::vec2 screen) {
+  for (size_t i = nodes_.size(); i-- > 0;) {
+    RectTransform* rt = nodes_[i];
+    bool target = false;
+    for (auto& c : rt->gameObject->Components())
+      if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->Enabled() && g->raycastTarget) {
+        target = true;
+        break;
+      }
+    if (target && rt->ContainsScreenPoint(screen)) return rt;
+  }
+  return nullptr;
+}
+
+UIElement* UISystem::Held(int64_t pointerId) const {
+  for (const HeldPointer& h : held_)
+    if (h.id == pointerId) return h.element;
+  return nullptr;
+}
+
+void UISystem::Forget(UIElement* e) {
+  std::erase_if(held_, [e](const HeldPointer& h) { return h.element == e; });
+}
+
+bool UISystem::HandlePointer(const PointerEvent& e) {
+  using Phase = TouchPhase;
+  if (e.phase == Phase::Stationary) return Held(e.id) != nullptr;
+  if (e.phase == Phase::Began) {
+    // A pointer that begins again lost its release somewhere: cancel the old press first.
+    if (Held(e.id)) HandlePointer({e.id, Phase::Cancelled, e.position, TouchOwner::UI});
+    UpdateLayout();
+    RectTransform* hit = Raycast(e.position);
+    if (!hit) return false;
+    // The nearest button or slider at or above what was hit takes the pointer.
+    for (Transform* t = hit->transform; t; t = t->Parent()) {
+      GameObject* go = t->gameObject;
+      if (auto* b = go->GetComponent<Button>(); b && b->Enabled()) {
+        if (b->Press(e.id)) held_.push_back({e.id, b});
+        return true;
+      }
+      if (auto* s = go->GetComponent<Slider>(); s && s->Enabled()) {
+        if (s->PointerDown(e.id, e.position)) held_.push_back({e.id, s});
+        return true;
+      }
+      if (go->GetComponent<Canvas>()) break;
+    }
+    return true;  // a plain image or panel swallows it
+  }
+  auto it = std::find_if(held_.begin(), held_.end(), [&](const HeldPointer& h) { return h.id == e.id; });
+  if (it == held_.end()) return false;
+  UIElement* el = it->element;
+  if (e.phase == Phase::Moved) {
+    if (auto* s = dynamic_cast<Slider*>(el)) {
+      UpdateLayout();
+      s->PointerMove(e.id, e.position);
+    }
+    return true;
+  }
+  held_.erase(it);
+  if (auto* b = dynamic_cast<Button*>(el)) {
+    bool over = false;
+    if (e.phase == Phase::Ended) {
+      UpdateLayout();
+      // Released over the button itself (or a child of it), not over something on top.
+      RectTransform* hit = Raycast(e.position);
+      over = hit && hit->transform->IsChildOf(b->transform);
+    }
+    b->Release(e.id, over);
+  } else if (auto* s = dynamic_cast<Slider*>(el)) {
+    s->PointerUp(e.id);
+  }
+  return true;
+}
+
+bool UISystem::HandleAction(std::string_view action, bool down) {
+  if (action.empty()) return false;
+  bool took = false;
+  // A copy: handlers may enable or disable buttons (key edges are rare; the copy is cheap).
+  std::vector<Button*> buttons = Button::All();
+  for (Button* b : buttons) {
+    if (b->keyAction != action) continue;
+    if (down) {
+      took |= b->Press(Button::kKeyPointer);
+    } else if (b->HeldBy() == Button::kKeyPointer) {
+      b->Release(Button::kKeyPointer, true);
+      took = true;
+    }
+  }
+  return took;
+}
+
+bool PlaceAtWorldPoint(RectTransform& rt, const Camera& camera, const glm::vec3& world) {
+  glm::vec3 p = camera.WorldToScreenPoint(world);
+  if (p.z <= 0.0f) {
+    rt.culled = true;
+    return false;
+  }
+  rt.culled = false;
+  rt.SetScreenPosition({p.x, p.y});
+  return true;
+}
+
+}  // namespace hw

@@ -1,0 +1,92 @@
+#pragma once
+// The UI's engine module: lays out every canvas, routes pointers and action keys to buttons
+// and sliders, and draws through Draw2D.
+//
+// Add it before the renderer so its triangles are in the frame the renderer draws:
+//   world.AddModule<UISystem>(); world.AddModule<Renderer>(&window);
+// Without a GL context (headless) the same layout and input logic runs; Draw2D only counts.
+//
+// Input: it asks Input to hand it the fingers that go down over a UI element (the claim
+// test), and before the scripts' updates it takes this frame's claimed pointer events and
+// the edges of the logical actions (keys, pad) from Input: a button whose keyAction names an
+// action is pressed by that action's key. Tests and scripted play may also call
+// HandlePointer and HandleAction directly. (Input::Reset drops the claim test: make the UI
+// module after it.)
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/input/Input.h"
+#include "engine/scene/World.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIDraw.h"
+
+namespace hw {
+
+class Camera;
+class Canvas;
+class Transform;
+class UIElement;
+
+class UISystem : public EngineModule {
+ public:
+  UISystem();
+  ~UISystem() override;
+  const char* Name() const override { return "UI"; }
+  void BeforeUpdate() override;
+  void LateFrame() override;
+
+  // Lays out every canvas for the current Screen (LateFrame and the input entry points call it).
+  void UpdateLayout();
+  // Builds this frame's triangles and submits them (LateFrame calls it after the layout).
+  void Draw();
+
+  // True when the pointer is taken by the UI (it began over a UI element, or it is held).
+  // Only the phases Began, Moved, Ended and Cancelled mean anything.
+  bool HandlePointer(const PointerEvent& e);
+  // Takes this frame's claimed pointer events and action edges from Input (BeforeUpdate
+  // calls it). A frame stepped again without Input::BeginFrame is not taken twice.
+  void ConsumeInput();
+  bool readInput = true;  // false: only the direct calls reach the UI
+  // A logical action's key went down or up: the buttons bound to it are pressed or released.
+  // True when some button took it.
+  bool HandleAction(std::string_view action, bool down);
+
+  // The topmost element that catches pointers at a screen point, or null.
+  RectTransform* Raycast(glm::vec2 screen);
+  bool IsPointerOverUI(glm::vec2 screen) { return Raycast(screen) != nullptr; }
+  // The element a pointer id is holding (a button or slider), or null.
+  UIElement* Held(int64_t pointerId) const;
+
+  // Elements laid out last, in draw order.
+  const std::vector<RectTransform*>& Elements() const { return nodes_; }
+  const UIDrawList& DrawList() const { return draw_; }
+  bool drawing = true;  // false: lay out and take input, build no triangles
+
+  static UISystem* Instance() { return instance_; }
+  // An element going away drops every pointer holding it.
+  void Forget(UIElement* e);
+
+ private:
+  void Visit(Transform* t, Canvas* canvas, glm::vec2 pMin, glm::vec2 pSize, const Affine2D& pm);
+  struct HeldPointer {
+    int64_t id;
+    UIElement* element;
+  };
+  std::vector<PointerEvent> lastEvents_;
+  std::vector<RectTransform*> nodes_;
+  std::vector<Canvas*> roots_;
+  std::vector<HeldPointer> held_;
+  UIDrawList draw_;
+  uint64_t pass_ = 0;
+  static inline UISystem* instance_ = nullptr;
+};
+
+// Puts an element's pivot on the screen point of a world position as a camera sees it.
+// A point behind the camera culls the element (not drawn, not hit; its active flag is left
+// alone) and returns false.
+bool PlaceAtWorldPoint(RectTransform& rt, const Camera& camera, const glm::vec3& world);
+
+}  // namespace hw
