@@ -12,6 +12,9 @@
 #include "app/Game.h"
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/StateQuery.h"
 #include "engine/scene/World.h"
@@ -79,17 +82,29 @@ class GameScriptHost : public ScriptHost {
   GameScriptHost(Game& game, double frameTime, std::string shotDir)
       : game_(game), frameTime_(frameTime), shotDir_(std::move(shotDir)) {}
   void StepFrame() override { game_.Frame(frameTime_); }
-  bool SetStick(float, float, std::string& error) override {
-    error = "the stick is not available in this build";
-    return false;
+  bool SetStick(float x, float y, std::string&) override {
+    Input::SetAxis(Input::StickXName(), x);
+    Input::SetAxis(Input::StickYName(), y);
+    return true;
   }
-  bool Look(float, float, std::string& error) override {
-    error = "looking is not available in this build";
-    return false;
+  bool Look(float yaw, float pitch, std::string&) override {
+    Input::InjectLook({yaw, -pitch});  // look input is "up"; script pitch is "down", as angles are
+    return true;
   }
-  bool UseControl(const std::string& name, Control, std::string& error) override {
-    error = "no HUD control '" + name + "'";
-    return false;
+  bool UseControl(const std::string& name, Control c, std::string& error) override {
+    GameObject* g = GameObject::FindByPath(name);
+    if (!g) g = GameObject::Find(name);
+    Button* b = g ? g->GetComponent<Button>() : nullptr;
+    if (!b) {
+      error = "no HUD control '" + name + "' (an object with a Button)";
+      return false;
+    }
+    if (c == Control::Press) {
+      b->Press();
+    } else {
+      b->Release();
+    }
+    return true;
   }
   bool Screenshot(const std::string& name, std::string& error) override {
     if (shotDir_.empty()) return true;  // screenshots only when a folder is given

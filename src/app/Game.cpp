@@ -4,9 +4,13 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "engine/ui/UISystem.h"
 #include "engine/scene/World.h"
+#include "engine/system/DebugDraw.h"
 #include "engine/system/Device.h"
 #include "engine/system/Log.h"
 
@@ -16,6 +20,7 @@ Game::Game() = default;
 
 Game::~Game() {
   world_.reset();  // modules go before the window they draw into
+  Audio::Shutdown();
   window_.reset();
 }
 
@@ -38,7 +43,13 @@ bool Game::Start(const Options& o, std::string& error) {
       window_.reset();
     }
   }
+  if (windowed_) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  // Headless runs never open a sound device; sources still keep time.
+  Audio::Init(windowed_ ? AudioMode::Device : AudioMode::Silent);
+  Input::Reset();
   world_ = std::make_unique<World>();
+  // The UI lays out and draws before the renderer presents; it needs the input reset first.
+  world_->AddModule<UISystem>();
   renderer_ = world_->AddModule<Renderer>(window_ && window_->HasContext() ? window_.get() : nullptr);
   renderer_->present = windowed_;
   if (window_) {
@@ -53,12 +64,15 @@ bool Game::PumpEvents() {
   while (SDL_PollEvent(&e)) {
     if (window_ && window_->HandleEvent(e)) return false;
     if (e.type == SDL_QUIT) return false;
+    Input::HandleEvent(e);
   }
   return true;
 }
 
 bool Game::Frame(double dt) {
+  Input::BeginFrame();
   if (windowed_ && !PumpEvents()) return false;
+  if (Input::GetButtonDown(InputAction::DevOverlay)) DebugDraw::enabled = !DebugDraw::enabled;
   if (Device::QuitRequested()) return false;
   // A window without focus holds the game still.
   if (paused_) {
