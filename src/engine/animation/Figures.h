@@ -1,0 +1,122 @@
+#pragma once
+// Articulated figures built from primitives: a humanoid (the neighbour, the children), a
+// four-legged guard animal and a pair of first-person arms. Every bone is a child scene object
+// named as in Rig.h, carrying a MeshRenderer whose mesh hangs from the bone's joint, so turning
+// a bone's transform swings that part of the body. Decorations (eyes, hair, mask, hat...) are
+// children of the bones with renderers of their own.
+//
+// In a scene file:
+//   object "NeighbourModel" {
+//     component Figure {
+//       kind Humanoid        // Humanoid, Quadruped or Arms
+//       preset "Neighbour"   // a named look (HumanoidLook::Preset, QuadrupedLook::Preset)
+//       height 0             // metres; 0 keeps the look's
+//     }
+//   }
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/animation/Rig.h"
+#include "engine/scene/Component.h"
+
+namespace hw {
+
+class Transform;
+class GameObject;
+
+// Proportions and colours of a humanoid (and of the first-person arms, which use the skin,
+// the shirt and the height).
+struct HumanoidLook {
+  enum class HairStyle : uint8_t { None, Short, Balding, Long };
+
+  std::string name = "Neighbour";
+  float height = 1.8f;  // metres, feet to crown; everything scales with it
+  float build = 1.0f;   // width of the body and limbs
+  float belly = 0.0f;   // 0..1
+  glm::vec4 skin{0.93f, 0.76f, 0.62f, 1.0f};
+  glm::vec4 shirt{0.55f, 0.16f, 0.14f, 1.0f};
+  glm::vec4 trousers{0.22f, 0.25f, 0.36f, 1.0f};
+  glm::vec4 shoes{0.18f, 0.12f, 0.08f, 1.0f};
+  glm::vec4 hairColor{0.35f, 0.24f, 0.16f, 1.0f};
+  glm::vec4 eyes{0.08f, 0.08f, 0.1f, 1.0f};
+  bool longSleeves = true;
+  HairStyle hair = HairStyle::Short;
+  bool moustache = false;
+  bool hat = false;
+  glm::vec4 hatColor{0.3f, 0.25f, 0.2f, 1.0f};
+  // A mask over the face. It is always built when maskObjectName is set, and shown only
+  // when `mask` is true, so a script can switch it by name (the night mask of the default look).
+  bool mask = false;
+  glm::vec4 maskColor{0.96f, 0.95f, 0.92f, 1.0f};
+  // Scene-object names of the hair and mask parts (scripts look them up by name).
+  std::string hairObjectName = "Hair";
+  std::string maskObjectName;  // empty: no mask part
+
+  // Named looks: "Neighbour" (the default, with the switchable night mask), "NeighbourFarmer",
+  // "NeighbourClown" (always masked), "Child", "ChildGirl", "Player" (the first-person arms).
+  // An unknown name gives the default look under that name.
+  static HumanoidLook Preset(std::string_view presetName);
+  static const std::vector<std::string>& PresetNames();
+};
+
+struct QuadrupedLook {
+  std::string name = "GuardDog";
+  float shoulderHeight = 0.55f;  // metres; everything scales with it
+  float length = 1.0f;           // body length factor
+  glm::vec4 fur{0.36f, 0.27f, 0.2f, 1.0f};
+  glm::vec4 furLight{0.62f, 0.52f, 0.4f, 1.0f};  // muzzle, paws
+  glm::vec4 nose{0.05f, 0.05f, 0.05f, 1.0f};
+  glm::vec4 collar{0.7f, 0.1f, 0.1f, 1.0f};
+  glm::vec4 eyes{0.06f, 0.05f, 0.04f, 1.0f};
+
+  // "GuardDog", "BlackDog".
+  static QuadrupedLook Preset(std::string_view presetName);
+};
+
+// The built model: owns nothing but the knowledge of its look; its bones are its children.
+class Figure : public Component {
+ public:
+  Figure() = default;
+  Figure(RigKind kind, const HumanoidLook& look);
+  explicit Figure(const QuadrupedLook& look);
+
+  // Authored: the kind and a named look; height 0 keeps the preset's.
+  RigKind kind = RigKind::Humanoid;
+  std::string preset = "Neighbour";
+  float height = 0.0f;
+
+  void OnCreate() override { EnsureBuilt(); }
+  // Builds the bones unless they exist (also for a model that starts inactive).
+  void EnsureBuilt();
+  bool Built() const { return built_; }
+
+  // Restyles the existing bones in place (they are never destroyed, so references to them and
+  // to named parts stay valid). Sets the new rest pose: call Animator::SetLook instead when an
+  // animator drives this figure, so that it takes the new rest pose too.
+  void SetLook(const HumanoidLook& look);
+  void SetLook(const QuadrupedLook& look);
+  const HumanoidLook& Humanoid() const { return human_; }
+  const QuadrupedLook& Quadruped() const { return quad_; }
+
+  Transform* Bone(std::string_view boneName) const;
+
+ private:
+  void Build(const HumanoidLook* previous);
+  HumanoidLook human_;
+  QuadrupedLook quad_;
+  bool lookFromCode_ = false;
+  bool built_ = false;
+};
+
+namespace Figures {
+// Each makes a new object under parent (null: a scene root) holding a Figure and its bones.
+Figure* BuildHumanoid(Transform* parent, const HumanoidLook& look);
+Figure* BuildQuadruped(Transform* parent, const QuadrupedLook& look);
+// The first-person arms, hung below a camera: root "ArmsRoot" with the six arm bones.
+Figure* BuildArms(Transform* parent, const HumanoidLook& look);
+}  // namespace Figures
+
+}  // namespace hw
