@@ -3,6 +3,7 @@
 // Shown when its object is active in the hierarchy and the component is enabled.
 #include <glm/glm.hpp>
 
+#include "engine/animation/IAnimatable.h"
 #include "engine/ui/UIElement.h"
 
 namespace hw {
@@ -10,8 +11,19 @@ namespace hw {
 struct Sprite;
 class UIDrawList;
 
-class Graphic : public UIElement {
+// Clips fade and tint graphics through "alpha" and "color.r/g/b/a" (the eyes panel, menus).
+class Graphic : public UIElement, public IAnimatable {
  public:
+  bool SetAnimatedFloat(const AnimatedProperty& p, float value) override {
+    switch (p.id) {
+      case AnimatedPropertyId("alpha"):
+      case AnimatedPropertyId("color.a"): color.a = value; return true;
+      case AnimatedPropertyId("color.r"): color.r = value; return true;
+      case AnimatedPropertyId("color.g"): color.g = value; return true;
+      case AnimatedPropertyId("color.b"): color.b = value; return true;
+      default: return false;
+    }
+  }
   glm::vec4 color{1.0f};
   // Catches pointers (and hides what is under it from them); buttons need one.
   bool raycastTarget = true;

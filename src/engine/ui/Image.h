@@ -24,6 +24,13 @@ class Image : public Graphic {
   glm::vec4 sliceBorder{0.0f};
 
   void SetFillAmount(float f);  // clamped to 0..1
+  bool SetAnimatedFloat(const AnimatedProperty& p, float value) override {
+    if (p.id == AnimatedPropertyId("fillAmount")) {
+      SetFillAmount(value);
+      return true;
+    }
+    return Graphic::SetAnimatedFloat(p, value);
+  }
   Sprite* ActiveSprite() const { return overrideSprite_ ? overrideSprite_ : sprite; }
   void Populate(UIDrawList& out, const RectTransform& rt) override;
 };
