@@ -6,6 +6,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/UISystem.h"
@@ -48,7 +49,9 @@ bool Game::Start(const Options& o, std::string& error) {
   Audio::Init(windowed_ ? AudioMode::Device : AudioMode::Silent);
   Input::Reset();
   world_ = std::make_unique<World>();
-  // The UI lays out and draws before the renderer presents; it needs the input reset first.
+  // Module order is frame order: physics steps first; the UI lays out and draws before the
+  // renderer presents, and needs the input reset first.
+  world_->AddModule<PhysicsWorld>();
   world_->AddModule<UISystem>();
   renderer_ = world_->AddModule<Renderer>(window_ && window_->HasContext() ? window_.get() : nullptr);
   renderer_->present = windowed_;
