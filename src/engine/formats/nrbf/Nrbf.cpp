@@ -1,0 +1,143 @@
+#include "engine/formats/nrbf/Nrbf.h"
+
+#include "engine/formats/nrbf/List.h"
+
+namespace hw::nrbf {
+
+int PrimitiveSize(PrimitiveType t) {
+  switch (t) {
+    case PrimitiveType::Boolean:
+    case PrimitiveType::Byte:
+    case PrimitiveType::SByte: return 1;
+    case PrimitiveType::Int16:
+    case PrimitiveType::UInt16: return 2;
+    case PrimitiveType::Int32:
+    case PrimitiveType::UInt32:
+    case PrimitiveType::Single: return 4;
+    case PrimitiveType::Int64:
+    case PrimitiveType::UInt64:
+    case PrimitiveType::Double:
+    case PrimitiveType::TimeSpan:
+    case PrimitiveType::DateTime: return 8;
+    default: return 0;
+  }
+}
+
+MemberDecl MemberDecl::Prim(std::string name, PrimitiveType p) {
+  MemberDecl m;
+  m.name = std::move(name);
+  m.type = BinaryType::Primitive;
+  m.primitive = p;
+  return m;
+}
+
+MemberDecl MemberDecl::Str(std::string name) {
+  MemberDecl m;
+  m.name = std::move(name);
+  m.type = BinaryType::String;
+  return m;
+}
+
+MemberDecl MemberDecl::Cls(std::string name, std::string typeName, std::string library) {
+  MemberDecl m;
+  m.name = std::move(name);
+  m.type = BinaryType::Class;
+  m.typeName = std::move(typeName);
+  m.library = std::move(library);
+  return m;
+}
+
+MemberDecl MemberDecl::SysCls(std::string name, std::string typeName) {
+  MemberDecl m;
+  m.name = std::move(name);
+  m.type = BinaryType::SystemClass;
+  m.typeName = std::move(typeName);
+  return m;
+}
+
+namespace {
+std::string Key(std::string_view name, std::string_view library) {
+  std::string k(library);
+  k.push_back('\n');
+  k.append(name);
+  return k;
+}
+}  // namespace
+
+Schema::Schema(std::vector<ClassDecl> classes, std::string rootClass, std::string rootLibrary, Limits limits)
+    : classes_(std::move(classes)), limits_(limits) {
+  for (size_t i = 0; i < classes_.size(); ++i) index_.emplace(Key(classes_[i].name, classes_[i].library), int(i));
+  root_ = Find(rootClass, rootLibrary);
+  for (const ClassDecl& c : classes_) {
+    memberClass_.emplace_back();
+    for (const MemberDecl& m : c.members) memberClass_.back().push_back(MemberClass(m));
+  }
+}
+
+int Schema::Find(std::string_view name, std::string_view library) const {
+  auto it = index_.find(Key(name, library));
+  return it == index_.end() ? -1 : it->second;
+}
+
+bool Schema::AllowsLibrary(std::string_view library) const {
+  if (library.empty()) return false;
+  for (const ClassDecl& c : classes_) {
+    if (c.library == library) return true;
+    for (const MemberDecl& m : c.members)
+      if (m.type == BinaryType::Class && m.library == library) return true;
+  }
+  return false;
+}
+
+bool Schema::IsArrayMember(const MemberDecl& m) {
+  return m.type == BinaryType::Class && m.typeName.size() > 2 && m.typeName.compare(m.typeName.size() - 2, 2, "[]") == 0;
+}
+
+int Schema::MemberClass(const MemberDecl& m) const {
+  if (m.type == BinaryType::SystemClass) return Find(m.typeName, "");
+  if (m.type != BinaryType::Class) return -1;
+  if (IsArrayMember(m)) return Find(std::string_view(m.typeName).substr(0, m.typeName.size() - 2), m.library);
+  return Find(m.typeName, m.library);
+}
+
+uint32_t Graph::AddString(std::string text) {
+  Object o;
+  o.kind = Object::Kind::String;
+  o.text = std::move(text);
+  objects.push_back(std::move(o));
+  return uint32_t(objects.size() - 1);
+}
+
+uint32_t Graph::AddInstance(uint32_t cls, std::vector<Value> members) {
+  Object o;
+  o.kind = Object::Kind::Instance;
+  o.cls = cls;
+  o.members = std::move(members);
+  objects.push_back(std::move(o));
+  return uint32_t(objects.size() - 1);
+}
+
+uint32_t Graph::AddArray(uint32_t elementClass, int32_t length, std::vector<std::pair<int32_t, Value>> items) {
+  Object o;
+  o.kind = Object::Kind::Array;
+  o.cls = elementClass;
+  o.length = length;
+  o.items = std::move(items);
+  objects.push_back(std::move(o));
+  return uint32_t(objects.size() - 1);
+}
+
+std::string ListClassName(const std::string& element, const std::string& library) {
+  return "System.Collections.Generic.List`1[[" + element + ", " + library + "]]";
+}
+
+ClassDecl ListClassDecl(const std::string& element, const std::string& library) {
+  ClassDecl c;
+  c.name = ListClassName(element, library);
+  c.library = "";
+  c.members = {MemberDecl::Cls("_items", element + "[]", library), MemberDecl::Prim("_size", PrimitiveType::Int32),
+               MemberDecl::Prim("_version", PrimitiveType::Int32)};
+  return c;
+}
+
+}  // namespace hw::nrbf

@@ -1,0 +1,79 @@
+#include "game/story/SaveController.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/scene/Registry.h"
+#include "engine/scene/Singleton.h"
+#include "engine/storage/File.h"
+#include "engine/storage/Paths.h"
+#include "engine/system/Log.h"
+#include "game/story/SaveDisableZoneHelper.h"
+#include "game/story/SaveFormat.h"
+
+HW_COMPONENT(SaveController) {
+  t.Method("Save", &SaveController::Save);
+}
+
+namespace {
+
+constexpr const char* kFileName = "save.dat";
+
+// A save killed mid-write leaves its temporary file behind; the next start clears them.
+void RemoveStaleTemporaries(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p(path);
+  const std::string prefix = p.filename().string() + ".tmp-";
+  for (const auto& e : std::filesystem::directory_iterator(p.parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) == 0) std::filesystem::remove(e.path(), ec);
+  }
+}
+
+}  // namespace
+
+void SaveController::OnCreate() { hw::ClaimInstance(Instance, this); }
+
+std::string SaveController::SavePath() { return hw::File::Join(hw::Paths::PersistentDataPath(), kFileName); }
+
+void SaveController::DeleteSaveFile() {
+  const std::string path = SavePath();
+  if (hw::File::Exists(path)) hw::File::Delete(path);
+}
+
+void SaveController::Save() {
+  if (SaveDisableZoneHelper::saveDisabled) return;
+  const std::string path = SavePath();
+  if (!hw::File::WriteAtomic(path, SaveFormat::Serialize(saveData))) hw::LogError("save.dat could not be written");
+}
+
+bool SaveController::Load() {
+  const std::string path = SavePath();
+  if (!hw::File::Exists(path)) {
+    hw::Log("save.dat File Not Found!!!");
+    return false;
+  }
+  RemoveStaleTemporaries(path);
+  // Refuse a file too large to be a save before reading it into memory.
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > SaveFormat::GetSchema().GetLimits().maxBytes) {
+    hw::LogWarning("save.dat is not a save file: too large or unreadable");
+    return false;
+  }
+  std::optional<std::string> bytes = hw::File::ReadAll(path);
+  if (!bytes) {
+    hw::LogWarning("save.dat could not be read");
+    return false;
+  }
+  SaveData loaded;
+  std::string error;
+  if (!SaveFormat::Deserialize(*bytes, loaded, error)) {
+    hw::LogWarning("save.dat is not a save file: " + error);
+    return false;
+  }
+  loadedData = loaded;
+  saveData = std::move(loaded);
+  hw::Log("save.dat File Loaded!!!");
+  return true;
+}

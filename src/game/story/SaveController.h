@@ -1,0 +1,33 @@
+#pragma once
+// Keeps the game's one save record and writes it to / reads it from "save.dat" in the
+// per-user data folder. One per game scene; found through Instance.
+#include <string>
+
+#include "engine/scene/Component.h"
+#include "game/story/SaveData.h"
+
+class SaveController : public hw::Component {
+ public:
+  static inline SaveController* Instance = nullptr;
+
+  // Starts empty; replaced by each successful Load and filled in place by the game.
+  SaveData saveData;
+  // The record exactly as the last successful Load read it. The player's placement and the
+  // clock restore from here: the per-frame copies into saveData start on the first frame,
+  // before those restores run, and would otherwise overwrite what the file said.
+  SaveData loadedData;
+
+  // Writes saveData to the file, unless saving is suspended (SaveDisableZoneHelper).
+  // The file is replaced whole: a crash at any moment leaves the old save or the new one.
+  void Save();
+  // Reads the file into a new record and takes it. False, with the record in memory and
+  // the file left as they were, when there is no file or it is not a save.
+  bool Load();
+
+  // <persistent data folder>/save.dat
+  static std::string SavePath();
+  // Removes the save file when there is one (new game, end of the game).
+  static void DeleteSaveFile();
+
+  void OnCreate() override;
+};
