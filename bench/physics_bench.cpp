@@ -1,0 +1,130 @@
+// Physics figures: our ray cast beside Bullet's own rayTest on the same world, and the
+// physics step with 50 resting and 10 moving items.
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/World.h"
+#include "engine/tasks/Time.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+hw::GameObject* Box(const char* name, glm::vec3 pos, glm::vec3 size) {
+  hw::GameObject* g = hw::GameObject::Create(name);
+  g->transform->SetPosition(pos);
+  auto* b = g->AddComponent<hw::BoxCollider>();
+  b->size = size;
+  b->Refresh();
+  return g;
+}
+
+// A 200 m x 200 m town: the ground and 300 houses, the same every run.
+void BuildTown(std::mt19937& rng) {
+  Box("Ground", {0, -0.5f, 0}, {200, 1, 200});
+  std::uniform_real_distribution<float> pos(-95.0f, 95.0f), side(3.0f, 10.0f), tall(3.0f, 8.0f);
+  for (int i = 0; i < 300; ++i) {
+    glm::vec3 size(side(rng), tall(rng), side(rng));
+    Box("House", {pos(rng), size.y * 0.5f, pos(rng)}, size);
+  }
+}
+
+void BM_Raycast_OursVsBullet(benchmark::State& state) {
+  hw::World world;
+  world.CreateScene("Town");
+  hw::PhysicsWorld* physics = world.AddModule<hw::PhysicsWorld>();
+  std::mt19937 rng(7);
+  BuildTown(rng);
+  hw::Physics::SyncTransforms();
+  struct R {
+    glm::vec3 from, dir;
+  };
+  std::vector<R> rays;
+  std::uniform_real_distribution<float> pos(-90.0f, 90.0f), ang(0.0f, 6.2831853f);
+  for (int i = 0; i < 256; ++i) {
+    float a = ang(rng);
+    rays.push_back({{pos(rng), 1.5f, pos(rng)}, {std::sin(a), -0.02f, std::cos(a)}});
+  }
+  const float length = 50.0f;
+  btDiscreteDynamicsWorld* raw = physics->NativeWorld();
+  double ours = 0, bullet = 0;
+  int hitsOurs = 0, hitsRaw = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (const R& r : rays) {
+      hw::RaycastHit hit;
+      hitsOurs += hw::Physics::Raycast(r.from, r.dir, hit, length);
+      benchmark::DoNotOptimize(hit);
+    }
+    auto t1 = Clock::now();
+    for (const R& r : rays) {
+      btVector3 from(r.from.x, r.from.y, r.from.z);
+      glm::vec3 e = r.from + glm::normalize(r.dir) * length;
+      btVector3 to(e.x, e.y, e.z);
+      btCollisionWorld::ClosestRayResultCallback cb(from, to);
+      raw->rayTest(from, to, cb);
+      hitsRaw += cb.hasHit();
+      benchmark::DoNotOptimize(cb.m_hitPointWorld);
+    }
+    auto t2 = Clock::now();
+    ours += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    bullet += std::chrono::duration<double, std::nano>(t2 - t1).count();
+  }
+  double n = double(state.iterations()) * double(rays.size());
+  state.counters["ours_ns"] = ours / n;
+  state.counters["bullet_ns"] = bullet / n;
+  state.counters["ratio"] = ours / bullet;
+  state.counters["same_hits"] = hitsOurs == hitsRaw ? 1 : 0;
+  state.SetItemsProcessed(int64_t(n) * 2);
+}
+BENCHMARK(BM_Raycast_OursVsBullet)->Unit(benchmark::kMillisecond);
+
+void BM_PhysicsStep_50Resting10Moving(benchmark::State& state) {
+  hw::World world;
+  world.CreateScene("Items");
+  hw::PhysicsWorld* physics = world.AddModule<hw::PhysicsWorld>();
+  hw::Time::fixedDeltaTime = 0.02f;
+  Box("Ground", {0, -0.5f, 0}, {60, 1, 60});
+  for (int i = 0; i < 4; ++i) Box("Wall", {i < 2 ? (i ? 20.f : -20.f) : 0.f, 1, i >= 2 ? (i == 3 ? 20.f : -20.f) : 0.f},
+                                  i < 2 ? glm::vec3(0.4f, 2, 40) : glm::vec3(40, 2, 0.4f));
+  std::vector<hw::Rigidbody*> resting, moving;
+  for (int i = 0; i < 50; ++i) {
+    auto* g = Box("Item", {-15.0f + 3.0f * float(i % 10), 0.2f, -12.0f + 3.0f * float(i / 10)}, glm::vec3(0.4f));
+    resting.push_back(g->AddComponent<hw::Rigidbody>());
+  }
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  for (int i = 0; i < 10; ++i) {
+    auto* g = hw::GameObject::Create("Thrown");
+    g->transform->SetPosition({u(rng) * 15, 2.0f, 8.0f + u(rng) * 5});
+    g->AddComponent<hw::SphereCollider>()->radius = 0.15f;
+    moving.push_back(g->AddComponent<hw::Rigidbody>());
+  }
+  for (int i = 0; i < 300; ++i) physics->FixedStep(0.02f);  // the resting ones settle and sleep
+  int asleep = 0;
+  for (auto* rb : resting) asleep += rb->IsSleeping();
+  double total = 0;
+  for (auto _ : state) {
+    for (auto* rb : moving)  // keep them flying: thrown again once they slow down
+      if (glm::length(rb->Velocity()) < 0.5f) rb->SetVelocity({u(rng) * 4, 3.0f, u(rng) * 4});
+    auto t0 = Clock::now();
+    physics->FixedStep(0.02f);
+    total += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  }
+  state.counters["step_ms"] = total / double(state.iterations());
+  state.counters["resting_asleep"] = asleep;
+}
+BENCHMARK(BM_PhysicsStep_50Resting10Moving)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

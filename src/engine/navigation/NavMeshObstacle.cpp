@@ -1,0 +1,20 @@
+#include "engine/navigation/NavMeshObstacle.h"
+
+#include "engine/navigation/NavigationWorld.h"
+#include "engine/scene/Registry.h"
+
+namespace hw {
+
+void NavMeshObstacle::OnEnable() {
+  if (NavigationWorld* w = NavigationWorld::Current()) w->ObstacleEnabled(this);
+}
+
+void NavMeshObstacle::OnDisable() {
+  if (NavigationWorld* w = NavigationWorld::Current()) w->ObstacleDisabled(this);
+}
+
+HW_COMPONENT(NavMeshObstacle) {
+  t.Field("size", &NavMeshObstacle::size).Field("center", &NavMeshObstacle::center).Field("carve", &NavMeshObstacle::carve);
+}
+
+}  // namespace hw

@@ -1,0 +1,128 @@
+#pragma once
+// Colliders: the shapes scene objects collide, trigger and get hit by rays with. A collider
+// uses its object's layer. It joins the physics world when enabled and leaves it when
+// disabled or destroyed; leaving delivers the trigger exits it still owes.
+//
+// A collider belongs to the Rigidbody on its own object when there is one (a dynamic or
+// kinematic body made of all that object's solid colliders). Otherwise it is static and
+// follows its transform; with a Rigidbody or a CharacterMover on an ancestor it follows its
+// transform as a kinematic part of that body. Shape fields changed after enabling (size,
+// radius, isTrigger...) take effect at the next physics step or frame, or at once on Refresh().
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/Mesh.h"  // Bounds
+#include "engine/scene/Component.h"
+
+namespace hw {
+
+class Rigidbody;
+class PhysicsWorld;
+namespace physics_detail {
+struct Body;
+}
+
+class Collider : public Component {
+ public:
+  bool isTrigger = false;
+  glm::vec3 center{0.0f};  // local offset of the shape from the object's origin
+
+  // The axis-aligned world box around the shape, computed from the current transform.
+  virtual Bounds GetBounds() const;
+  // The shape as world-space triangles, appended (navigation baking).
+  virtual void AppendWorldTriangles(std::vector<glm::vec3>& vertices, std::vector<uint32_t>& indices) const = 0;
+
+  // The rigid body this collider moves with: its own object's, else the nearest ancestor's.
+  Rigidbody* AttachedRigidbody() const;
+  // Rebuilds the shape from its fields now (after changing size, radius, isTrigger...).
+  void Refresh();
+
+  // Whether the physics world holds it now (enabled, on an active object, with a world).
+  bool IsRegistered() const { return registered_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ protected:
+  // Local-space bounds of the shape, before the object's transform.
+  virtual Bounds LocalBounds() const = 0;
+  // A digest of the fields the shape is built from; a change means a rebuild.
+  virtual uint64_t ShapeKey() const;
+  static uint64_t Mix(uint64_t key, float v);
+
+ private:
+  friend class PhysicsWorld;
+  physics_detail::Body* body_ = nullptr;
+  uint64_t builtKey_ = 0;
+  uint32_t serial_ = 0;  // registration order; orders pairs deterministically
+  bool registered_ = false;
+};
+
+class BoxCollider : public Collider {
+ public:
+  glm::vec3 size{1.0f};
+  void AppendWorldTriangles(std::vector<glm::vec3>& v, std::vector<uint32_t>& i) const override;
+
+ protected:
+  Bounds LocalBounds() const override;
+  uint64_t ShapeKey() const override;
+};
+
+class SphereCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  void AppendWorldTriangles(std::vector<glm::vec3>& v, std::vector<uint32_t>& i) const override;
+
+ protected:
+  Bounds LocalBounds() const override;
+  uint64_t ShapeKey() const override;
+};
+
+class CapsuleCollider : public Collider {
+ public:
+  float radius = 0.5f;
+  float height = 2.0f;  // total, caps included
+  int direction = 1;    // axis: 0 = X, 1 = Y, 2 = Z
+  void AppendWorldTriangles(std::vector<glm::vec3>& v, std::vector<uint32_t>& i) const override;
+
+ protected:
+  Bounds LocalBounds() const override;
+  uint64_t ShapeKey() const override;
+};
+
+// A triangle mesh in the object's local space. Static (no Rigidbody) it collides as the exact
+// mesh; on a rigid body, or with `convex` set, as the convex hull of its points.
+class MeshCollider : public Collider {
+ public:
+  bool convex = false;
+
+  // Where a mesh collider without triangles of its own takes them from when it is enabled
+  // (by default, the mesh its MeshRenderer draws). Returns false for none.
+  using TriangleSource = std::function<bool(const GameObject& owner, std::vector<glm::vec3>& vertices,
+                                            std::vector<uint32_t>& indices)>;
+  static void SetTriangleSource(TriangleSource source);
+
+  // Sets the mesh; takes effect at once when enabled.
+  void SetTriangles(std::vector<glm::vec3> vertices, std::vector<uint32_t> indices);
+  const std::vector<glm::vec3>& Vertices() const { return vertices_; }
+  const std::vector<uint32_t>& Indices() const { return indices_; }
+  bool HasTriangles() const { return !indices_.empty(); }
+
+  void OnEnable() override;
+  void AppendWorldTriangles(std::vector<glm::vec3>& v, std::vector<uint32_t>& i) const override;
+
+ protected:
+  Bounds LocalBounds() const override;
+  uint64_t ShapeKey() const override;
+
+ private:
+  std::vector<glm::vec3> vertices_;
+  std::vector<uint32_t> indices_;
+  uint32_t meshVersion_ = 0;
+};
+
+}  // namespace hw

@@ -1,0 +1,160 @@
+// The bake cache: read back when the geometry is the same, ignored when it is not or when
+// the file is damaged; the same mesh either way.
+#include "NavFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/storage/File.h"
+#include <cstring>
+#include <random>
+
+#include "engine/navigation/NavInternal.h"
+#include "engine/physics/Collider.h"
+#include "engine/storage/Paths.h"
+#include "engine/system/Log.h"
+
+namespace hwtest {
+namespace {
+
+class CacheTest : public NavTest {
+ protected:
+  void SetUp() override {
+    NavTest::SetUp();
+    dir = std::filesystem::temp_directory_path() / ("hw_navcache_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    file = (dir / "navmesh-Test.bin").string();
+    nav->useCache = true;
+    hw::SetLogToStderr(false);  // the damaged files below are reported on purpose
+    Floor();
+    WallWithDoorway();
+    geometry.AddBox({4, 0.5f, 4}, {2, 1, 2});
+  }
+  void TearDown() override {
+    hw::SetLogToStderr(true);
+    std::filesystem::remove_all(dir);
+  }
+  std::vector<glm::vec3> Probe() {
+    hw::NavMeshPath path;
+    hw::NavMesh::CalculatePath({-6, 0, -6}, {6, 0, 7}, path);
+    return path.corners;
+  }
+  std::filesystem::path dir;
+  std::string file;
+};
+
+TEST_F(CacheTest, SecondBakeReadsTheCacheAndGivesTheSameMesh) {
+  hw::NavMeshBakeReport first = nav->Bake(geometry, file);
+  ASSERT_TRUE(first.ok);
+  EXPECT_FALSE(first.fromCache);
+  EXPECT_EQ(first.cacheFile, file);
+  ASSERT_TRUE(hw::File::Exists(file));
+  std::vector<glm::vec3> baked = Probe();
+  ASSERT_GE(baked.size(), 2u);
+  hw::NavMeshBakeReport second = nav->Bake(geometry, file);
+  ASSERT_TRUE(second.ok);
+  EXPECT_TRUE(second.fromCache);
+  EXPECT_EQ(second.polygons, first.polygons);
+  EXPECT_EQ(second.tiles, first.tiles);
+  EXPECT_EQ(Probe(), baked);
+  // Obstacles still carve a mesh read from the cache.
+  hw::GameObject* leaf = hw::GameObject::Create("Leaf");
+  leaf->transform->SetPosition({0, 1, 0});
+  leaf->AddComponent<hw::NavMeshObstacle>()->size = {1.4f, 2, 0.06f};
+  Frames(1);
+  hw::NavMeshPath path;
+  ASSERT_TRUE(hw::NavMesh::CalculatePath({0, 0, -4}, {0, 0, 4}, path));
+  EXPECT_EQ(path.status, hw::NavMeshPathStatus::PathPartial);
+}
+
+TEST_F(CacheTest, OtherGeometryOrADamagedFileIsBakedAfresh) {
+  ASSERT_TRUE(nav->Bake(geometry, file).ok);
+  std::string good = *hw::File::ReadAll(file);
+  hw::NavMeshGeometry moved = geometry;
+  moved.AddBox({-4, 0.5f, 4}, {1, 1, 1});
+  hw::NavMeshBakeReport r = nav->Bake(moved, file);
+  EXPECT_TRUE(r.ok);
+  EXPECT_FALSE(r.fromCache);  // and it wrote the new one
+  EXPECT_TRUE(nav->Bake(moved, file).fromCache);
+
+  struct Damage {
+    const char* what;
+    std::string bytes;
+  };
+  std::string flipped = good;
+  flipped[flipped.size() / 2] ^= 0x5a;
+  const Damage cases[] = {
+      {"empty", ""},
+      {"truncated", good.substr(0, good.size() / 3)},
+      {"one byte flipped", flipped},
+      {"garbage", std::string(4096, '\x7f')},
+      {"extra bytes", good + "xyz"},
+  };
+  ASSERT_TRUE(nav->Bake(geometry, file).ok);
+  std::vector<glm::vec3> reference = Probe();
+  for (const Damage& d : cases) {
+    SCOPED_TRACE(d.what);
+    ASSERT_TRUE(hw::File::WriteAtomic(file, d.bytes));
+    hw::NavMeshBakeReport again = nav->Bake(geometry, file);
+    EXPECT_TRUE(again.ok);
+    EXPECT_FALSE(again.fromCache);
+    EXPECT_EQ(Probe(), reference);
+    EXPECT_EQ(*hw::File::ReadAll(file), good);  // rewritten
+  }
+}
+
+// Damage that keeps a valid checksum: the structure checks must catch what matters, and
+// whatever gets through must be safe to query (the sanitizer build watches).
+TEST_F(CacheTest, DamagedBodyWithAValidChecksumIsSafe) {
+  ASSERT_TRUE(nav->Bake(geometry, file).ok);
+  const std::string good = *hw::File::ReadAll(file);
+  const size_t header = 40;
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<size_t> at(header, good.size() - 1);
+  int fromCache = 0;
+  for (int round = 0; round < 150; ++round) {
+    std::string bad = good;
+    for (int k = 0; k < 3; ++k) bad[at(rng)] ^= char(1 + rng() % 255);
+    uint64_t sum = hw::nav_detail::Fnv1a(bad.data() + header, bad.size() - header);
+    std::memcpy(&bad[24], &sum, sizeof sum);
+    ASSERT_TRUE(hw::File::WriteAtomic(file, bad));
+    hw::NavMeshBakeReport r = nav->Bake(geometry, file);
+    ASSERT_TRUE(r.ok);
+    fromCache += r.fromCache;
+    hw::NavMeshPath path;
+    hw::NavMesh::CalculatePath({-6, 0, -6}, {6, 0, 7}, path);
+    hw::NavMeshHit hit;
+    hw::NavMesh::SamplePosition({1, 0, 1}, hit, 2.0f);
+  }
+  EXPECT_LT(fromCache, 150);  // most damage is noticed
+}
+
+TEST_F(CacheTest, BakeIsTheSameOnAnyNumberOfThreads) {
+  nav->useCache = false;
+  nav->settings.threads = 1;
+  ASSERT_TRUE(nav->Bake(geometry).ok);
+  std::vector<glm::vec3> one = Probe();
+  int polys = nav->PolygonCount();
+  nav->settings.threads = 6;
+  ASSERT_TRUE(nav->Bake(geometry).ok);
+  EXPECT_EQ(Probe(), one);
+  EXPECT_EQ(nav->PolygonCount(), polys);
+}
+
+TEST_F(CacheTest, SceneBakeIsCachedUnderThePersistentFolderWithASafeName) {
+  hw::Paths::SetPersistentDataPath(dir.string());
+  std::string f = hw::NavigationWorld::CacheFileFor("../../etc/My Scene");
+  EXPECT_EQ(f.rfind(dir.string(), 0), 0u);
+  EXPECT_EQ(f.find(".."), std::string::npos);
+  EXPECT_NE(f.find("navmesh-______etc_My_Scene.bin"), std::string::npos);
+  hw::GameObject::Create("Floor")->AddComponent<hw::BoxCollider>()->size = {10, 1, 10};
+  world.NotifySceneLoaded(*world.ActiveScene());
+  EXPECT_TRUE(nav->HasMesh());
+  EXPECT_TRUE(hw::File::Exists(hw::NavigationWorld::CacheFileFor("Test")));
+  world.NotifySceneLoaded(*world.ActiveScene());
+  EXPECT_TRUE(nav->LastBake().fromCache);
+  hw::Paths::SetPersistentDataPath("");
+}
+
+}  // namespace
+}  // namespace hwtest
