@@ -6,6 +6,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
+#include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -52,6 +53,7 @@ bool Game::Start(const Options& o, std::string& error) {
   // Module order is frame order: physics steps first; the UI lays out and draws before the
   // renderer presents, and needs the input reset first.
   world_->AddModule<PhysicsWorld>();
+  world_->AddModule<NavigationWorld>();
   world_->AddModule<UISystem>();
   renderer_ = world_->AddModule<Renderer>(window_ && window_->HasContext() ? window_.get() : nullptr);
   renderer_->present = windowed_;
