@@ -23,7 +23,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/Draw2DState.h"
-#include "engine/render/Image.h"
+#include "engine/render/Picture.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -1306,7 +1306,7 @@ bool Renderer::SaveScreenshot(const std::string& path) {
     LogWarning("Renderer: no frame drawn, no screenshot written to " + path);
     return false;
   }
-  Image img;
+  Picture img;
   img.width = w;
   img.height = h;
   img.rgba = std::move(px);

@@ -7,7 +7,7 @@
 
 #include "RenderTestUtil.h"
 #include "engine/render/Draw2D.h"
-#include "engine/render/Image.h"
+#include "engine/render/Picture.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/system/DebugDraw.h"
@@ -256,7 +256,7 @@ TEST_F(Render, TexturedMaterialsShowTheirPictureUpright) {
   hw::RenderSettings::ambientColor = {1, 1, 1};
   // A picture whose top half is red and bottom half green.
   std::string png = (std::filesystem::temp_directory_path() / "hw_render_tex.png").string();
-  hw::Image pic;
+  hw::Picture pic;
   pic.width = pic.height = 4;
   pic.rgba.resize(4 * 4 * 4);
   for (int y = 0; y < 4; ++y)
@@ -294,8 +294,8 @@ TEST_F(Render, ScreenshotWritesTheLastFrameAsPng) {
   std::string path = (std::filesystem::temp_directory_path() / "hw_render_shot.png").string();
   std::remove(path.c_str());
   ASSERT_TRUE(renderer->SaveScreenshot(path));
-  hw::Image img;
-  ASSERT_TRUE(hw::LoadImage(path, img));
+  hw::Picture img;
+  ASSERT_TRUE(hw::LoadPicture(path, img));
   EXPECT_EQ(img.width, kW);
   EXPECT_EQ(img.height, kH);
   const uint8_t* mid = &img.rgba[(size_t(kH / 2) * kW + kW / 2) * 4];

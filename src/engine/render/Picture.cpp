@@ -1,4 +1,4 @@
-#include "engine/render/Image.h"
+#include "engine/render/Picture.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -7,8 +7,8 @@
 
 namespace hw {
 
-bool LoadImage(const std::string& path, Image& out) {
-  out = Image{};
+bool LoadPicture(const std::string& path, Picture& out) {
+  out = Picture{};
   int w = 0, h = 0, n = 0;
   stbi_uc* px = stbi_load(path.c_str(), &w, &h, &n, 4);
   if (!px) return false;
@@ -19,7 +19,7 @@ bool LoadImage(const std::string& path, Image& out) {
   return true;
 }
 
-bool SavePng(const std::string& path, const Image& image) {
+bool SavePng(const std::string& path, const Picture& image) {
   if (image.width <= 0 || image.height <= 0 || image.rgba.size() < size_t(image.width) * size_t(image.height) * 4)
     return false;
   return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4) != 0;

@@ -6,7 +6,7 @@
 
 namespace hw {
 
-struct Image {
+struct Picture {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;
@@ -14,7 +14,7 @@ struct Image {
 };
 
 // False (and an empty image) when the file is missing or not a picture.
-bool LoadImage(const std::string& path, Image& out);
-bool SavePng(const std::string& path, const Image& image);
+bool LoadPicture(const std::string& path, Picture& out);
+bool SavePng(const std::string& path, const Picture& image);
 
 }  // namespace hw
