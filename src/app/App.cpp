@@ -227,6 +227,11 @@ int Main(int argc, char** argv) {
   }
   World::Get().UnloadAll();
   Settings::Close();
+  SetLogFile("");
+  if (script.freshUserDir) {
+    std::error_code ec;  // a fresh folder is the script's own; nothing in it outlives the run
+    std::filesystem::remove_all(run.userDir, ec);
+  }
   return rc;
 }
 
