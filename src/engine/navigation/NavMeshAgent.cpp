@@ -34,7 +34,10 @@ struct NavMeshAgent::State {
 };
 
 NavMeshAgent::NavMeshAgent() : state_(std::make_unique<State>()) {}
-NavMeshAgent::~NavMeshAgent() = default;
+NavMeshAgent::~NavMeshAgent() {
+  // Freed without OnDisable (its object went without hooks): the module must not keep it.
+  if (NavigationWorld* w = NavigationWorld::Current(); w && registered_) w->AgentDisabled(this);
+}
 
 void NavMeshAgent::OnEnable() {
   if (NavigationWorld* w = NavigationWorld::Current()) w->AgentEnabled(this);

@@ -5,6 +5,11 @@
 
 namespace hw {
 
+NavMeshObstacle::~NavMeshObstacle() {
+  // Freed without OnDisable (its object went without hooks): its carve and entry go now.
+  if (NavigationWorld* w = NavigationWorld::Current(); w && registered_) w->ObstacleDisabled(this);
+}
+
 void NavMeshObstacle::OnEnable() {
   if (NavigationWorld* w = NavigationWorld::Current()) w->ObstacleEnabled(this);
 }

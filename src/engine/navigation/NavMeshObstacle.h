@@ -14,6 +14,7 @@ class NavigationWorld;
 
 class NavMeshObstacle : public Component {
  public:
+  ~NavMeshObstacle() override;
   glm::vec3 size{1.0f};
   glm::vec3 center{0.0f};
   bool carve = true;  // false: only marks the object (it never blocks paths)

@@ -125,6 +125,10 @@ void Collider::Refresh() {
   if (PhysicsWorld* w = PhysicsWorld::Current(); w && registered_) w->ColliderChanged(this);
 }
 
+Collider::~Collider() {
+  if (PhysicsWorld* w = PhysicsWorld::Current(); w && registered_) w->ColliderDestroyed(this);
+}
+
 void Collider::OnEnable() {
   if (PhysicsWorld* w = PhysicsWorld::Current()) w->ColliderEnabled(this);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Colliders: the shapes scene objects collide, trigger and get hit by rays with. A collider
 // uses its object's layer. It joins the physics world when enabled and leaves it when
-// disabled or destroyed; leaving delivers the trigger exits it still owes.
+// disabled or destroyed; leaving delivers the trigger exits it still owes. (One freed without
+// OnDisable, when its object goes without hooks, leaves quietly, with no events.)
 //
 // A collider belongs to the Rigidbody on its own object when there is one (a dynamic or
 // kinematic body made of all that object's solid colliders). Otherwise it is static and
@@ -28,6 +29,7 @@ struct Body;
 
 class Collider : public Component {
  public:
+  ~Collider() override;
   bool isTrigger = false;
   glm::vec3 center{0.0f};  // local offset of the shape from the object's origin
 

@@ -98,8 +98,8 @@ struct AllRays : btCollisionWorld::RayResultCallback {
   };
   uint32_t mask;
   bool triggers;
-  std::vector<Hit> hits;
-  AllRays(uint32_t m, bool t) : mask(m), triggers(t) {}
+  std::vector<Hit>& hits;  // the world's scratch list: a ray per frame allocates nothing
+  AllRays(uint32_t m, bool t, std::vector<Hit>& out) : mask(m), triggers(t), hits(out) { hits.clear(); }
   bool needsCollision(btBroadphaseProxy* p) const override {
     return RayAccepts(static_cast<const btCollisionObject*>(p->m_clientObject), mask, triggers);
   }
@@ -253,8 +253,9 @@ struct PhysicsWorld::Impl {
     Collider* a;
     Collider* b;
   };
-  std::vector<TriggerEvent> triggerEvents;
+  std::vector<TriggerEvent> triggerEvents, orderedEvents;
   std::vector<Touch> collisionEvents;
+  std::vector<AllRays::Hit> rayHits;
 
   static std::unique_ptr<btCollisionShape> Shape(Collider* c, const glm::vec3& scale, bool mustBeConvex, Body& body);
   static btTransform PoseOf(const Body& b);
@@ -590,6 +591,31 @@ void PhysicsWorld::ColliderDisabled(Collider* c) {
   }
 }
 
+void PhysicsWorld::ColliderDestroyed(Collider* c) {
+  if (!c->registered_) return;
+  Impl& im = *impl_;
+  c->registered_ = false;
+  auto has = [c](const auto& x) { return x.a == c || x.b == c; };
+  std::erase_if(im.triggers, has);
+  std::erase_if(im.touches, has);
+  // Events still queued in this step (a handler unloading a scene) skip it.
+  for (auto& e : im.triggerEvents)
+    if (has(e)) e.a = e.b = nullptr;
+  for (auto& t : im.collisionEvents)
+    if (has(t)) t.a = t.b = nullptr;
+  // Its body goes; the other colliders of a compound one are going with the same object.
+  if (c->body_) Impl::DestroyBody(im, c->body_);
+  c->body_ = nullptr;
+}
+
+void PhysicsWorld::RigidbodyDestroyed(Rigidbody* rb) {
+  Impl& im = *impl_;
+  rb->registered_ = false;
+  if (rb->body_) Impl::DestroyBody(im, rb->body_);
+  for (auto& b : im.bodies)
+    if (b->rigidbody == rb) b->rigidbody = nullptr;
+}
+
 void PhysicsWorld::ColliderChanged(Collider* c) {
   if (c->registered_) Impl::RebuildObject(*impl_, c->gameObject);
 }
@@ -779,7 +805,9 @@ void PhysicsWorld::FixedStep(float dt) {
                                     [](const auto& x, const auto& y) { return x.key == y.key; }),
                         im.nextTriggers.end());
   // Keep the deepest point of each touching pair.
-  std::stable_sort(im.nextTouches.begin(), im.nextTouches.end(), [](const Impl::Touch& x, const Impl::Touch& y) {
+  // (std::sort, not stable_sort: that one allocates a buffer every step. Equal points
+  // order the same way every run either way.)
+  std::sort(im.nextTouches.begin(), im.nextTouches.end(), [](const Impl::Touch& x, const Impl::Touch& y) {
     return x.key != y.key ? x.key < y.key : x.depth > y.depth;
   });
   im.nextTouches.erase(std::unique(im.nextTouches.begin(), im.nextTouches.end(),
@@ -804,10 +832,13 @@ void PhysicsWorld::FixedStep(float dt) {
       ++j;
     }
   }
-  std::stable_partition(im.triggerEvents.begin(), im.triggerEvents.end(),
-                        [](const Impl::TriggerEvent& e) { return e.kind == Impl::Ev::Exit; });
-  std::stable_partition(im.triggerEvents.begin(), im.triggerEvents.end(),
-                        [](const Impl::TriggerEvent& e) { return e.kind != Impl::Ev::Stay; });
+  // Exits, then enters, then stays, each kept in pair order (into a kept buffer: a stable
+  // partition would allocate every step).
+  im.orderedEvents.clear();
+  for (Impl::Ev kind : {Impl::Ev::Exit, Impl::Ev::Enter, Impl::Ev::Stay})
+    for (const Impl::TriggerEvent& e : im.triggerEvents)
+      if (e.kind == kind) im.orderedEvents.push_back(e);
+  std::swap(im.triggerEvents, im.orderedEvents);
   im.collisionEvents.clear();
   for (size_t a = 0, b = 0; b < im.nextTouches.size(); ++b) {
     while (a < im.touches.size() && im.touches[a].key < im.nextTouches[b].key) ++a;
@@ -820,6 +851,7 @@ void PhysicsWorld::FixedStep(float dt) {
   // still queued for them here is dropped.
   for (size_t e = 0; e < im.triggerEvents.size(); ++e) {
     Impl::TriggerEvent ev = im.triggerEvents[e];
+    if (!ev.a || !ev.b) continue;
     if (ev.kind != Impl::Ev::Exit) {
       if (!ev.a->IsRegistered() || !ev.b->IsRegistered()) continue;
       if (ev.kind == Impl::Ev::Enter) {
@@ -849,7 +881,7 @@ void PhysicsWorld::FixedStep(float dt) {
   }
   for (size_t e = 0; e < im.collisionEvents.size(); ++e) {
     const Impl::Touch t = im.collisionEvents[e];
-    if (!t.a->IsRegistered() || !t.b->IsRegistered()) continue;
+    if (!t.a || !t.b || !t.a->IsRegistered() || !t.b->IsRegistered()) continue;
     Body* ba = t.a->body_;
     Body* bb = t.b->body_;
     glm::vec3 va = ba ? ba->eventVelocity : glm::vec3(0.0f);
@@ -912,9 +944,13 @@ int PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction
   if (!(len > 1e-8f) || !(maxDistance > 0.0f)) return 0;
   glm::vec3 dir = direction / len;
   float dist = std::min(maxDistance, kMaxQueryDistance);
-  AllRays cb(layerMask, triggers == QueryTriggers::Collide);
+  AllRays cb(layerMask, triggers == QueryTriggers::Collide, impl_->rayHits);
   impl_->world.rayTest(ToBt(origin), ToBt(origin + dir * dist), cb);
-  std::stable_sort(cb.hits.begin(), cb.hits.end(), [](const auto& x, const auto& y) { return x.fraction < y.fraction; });
+  // Nearest first, equal distances in the order Bullet found them. An insertion sort: the
+  // list is short, and std::stable_sort would allocate a buffer on every call.
+  auto& found = cb.hits;
+  for (size_t i = 1; i < found.size(); ++i)
+    for (size_t j = i; j > 0 && found[j].fraction < found[j - 1].fraction; --j) std::swap(found[j], found[j - 1]);
   for (const auto& h : cb.hits) {
     RaycastHit r;
     float d = float(h.fraction) * dist;

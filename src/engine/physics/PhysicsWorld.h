@@ -65,6 +65,10 @@ class PhysicsWorld : public EngineModule {
   void RigidbodyEnabled(Rigidbody* rb);
   void RigidbodyDisabled(Rigidbody* rb);
   void RigidbodyChanged(Rigidbody* rb);  // kinematic flag, mass, gravity or damping
+  // A component freed while still registered (its object went without its hooks running):
+  // it leaves quietly, without events, and nothing keeps a pointer to it.
+  void ColliderDestroyed(Collider* c);
+  void RigidbodyDestroyed(Rigidbody* rb);
   uint32_t MoveCharacter(CharacterMover* m, const glm::vec3& motion);
   void ApplyGravity();
 

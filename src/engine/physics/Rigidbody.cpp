@@ -125,6 +125,10 @@ glm::vec3 Rigidbody::Position() const {
   return transform->Position();
 }
 
+Rigidbody::~Rigidbody() {
+  if (PhysicsWorld* w = PhysicsWorld::Current(); w && (registered_ || body_)) w->RigidbodyDestroyed(this);
+}
+
 void Rigidbody::OnEnable() {
   if (PhysicsWorld* w = PhysicsWorld::Current()) w->RigidbodyEnabled(this);
 }

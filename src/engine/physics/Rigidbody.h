@@ -18,6 +18,7 @@ struct Body;
 
 class Rigidbody : public Component {
  public:
+  ~Rigidbody() override;
   // Authored; changes are picked up at the next physics step (the setters apply at once).
   float mass = 1.0f;          // kilograms
   bool isKinematic = false;

@@ -164,3 +164,38 @@ TEST_F(AgentTest, DebugDrawingShowsMeshPathsAndObstacles) {
 
 }  // namespace
 }  // namespace hwtest
+
+namespace hwtest {
+namespace {
+
+// Leaves an agent and a carving obstacle behind when it goes, with a spawner of its own, so
+// that the unloading scene lets the last ones go without their hooks.
+struct NavSpawner : hw::Component {
+  void OnDestroyed() override {
+    hw::GameObject* g = hw::GameObject::Create("Leftover");
+    g->transform->SetPosition({3, 0, -3});
+    g->AddComponent<hw::NavMeshAgent>()->SetDestination({3, 0, 3});
+    auto* leaf = hw::GameObject::Create("LeftoverLeaf");
+    leaf->transform->SetPosition({0, 1, -6});
+    leaf->AddComponent<hw::NavMeshObstacle>()->size = {2, 2, 2};
+    g->AddComponent<NavSpawner>();
+  }
+};
+
+TEST_F(AgentTest, AgentsAndObstaclesLeftByAnUnloadingSceneLeaveTheModule) {
+  hw::Scene& level = world.CreateScene("Level");
+  hw::GameObject::Create("Spawner")->AddComponent<NavSpawner>();
+  Frames(2);
+  world.UnloadScene(level);
+  hw::NavMeshAgent* a = Agent({-5, 0, -5});  // back in the first scene
+  ASSERT_TRUE(a->SetDestination({-5, 0, 5}));
+  Frames(30);  // the frame walks the agents and obstacles: none of the freed ones
+  EXPECT_LT(a->RemainingDistance(), 25.0f);
+  hw::NavMeshPath path;
+  ASSERT_TRUE(hw::NavMesh::CalculatePath({0, 0, -8}, {0, 0, -4}, path));
+  EXPECT_EQ(path.status, hw::NavMeshPathStatus::PathComplete);
+  EXPECT_NEAR(hw::NavMesh::PathLength(path), 4.0f, 0.05f);  // straight: the leftover's carve went too
+}
+
+}  // namespace
+}  // namespace hwtest

@@ -195,3 +195,63 @@ TEST(PhysicsModule, ObjectsBuiltBeforeTheModuleJoinIt) {
 
 }  // namespace
 }  // namespace hwtest
+
+namespace hwtest {
+namespace {
+
+// Off-centre pushes spin an item; the figures are a 1 m cube of 2 kg (inertia m/6 = 1/3).
+TEST_F(PhysicsTest, ForceAtAPointSpinsAndPushesByMassAndInertia) {
+  hw::Physics::SetGravity({0, 0, 0});
+  struct Case {
+    const char* what;
+    hw::ForceMode mode;
+    glm::vec3 force;
+    glm::vec3 at;  // relative to the cube's centre
+    int steps;     // Force and Acceleration act over the next step
+    glm::vec3 velocity, angular;
+  };
+  const float dt = kStep;
+  const Case cases[] = {
+      // r x J = (0.5, 0, 0) x (0, 0, 1) = (0, -0.5, 0); w = L / I = -1.5 rad/s about y.
+      {"impulse at the edge", hw::ForceMode::Impulse, {0, 0, 1}, {0.5f, 0, 0}, 0, {0, 0, 0.5f}, {0, -1.5f, 0}},
+      {"impulse through the centre", hw::ForceMode::Impulse, {0, 0, 1}, {0, 0, 0}, 0, {0, 0, 0.5f}, {0, 0, 0}},
+      {"velocity change ignores mass", hw::ForceMode::VelocityChange, {0, 0, 1}, {0.5f, 0, 0}, 0, {0, 0, 1}, {0, -3, 0}},
+      // 10 N for one 0.02 s step: 0.2 N*s.
+      {"force over a step", hw::ForceMode::Force, {10, 0, 0}, {0, 0.5f, 0}, 1, {0.1f, 0, 0}, {0, 0, -0.3f}},
+      {"acceleration ignores mass", hw::ForceMode::Acceleration, {10, 0, 0}, {0, 0, 0}, 1, {0.2f, 0, 0}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* g = Box(c.what, {0, 10, 0}, glm::vec3(1));
+    auto* rb = Dynamic(g, 2.0f);
+    rb->angularDrag = 0.0f;
+    Steps(1);  // the body exists, at rest
+    rb->AddForceAtPosition(c.force, g->transform->Position() + c.at, c.mode);
+    for (int i = 0; i < c.steps; ++i) physics->FixedStep(dt);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(rb->Velocity()[k], c.velocity[k], 2e-3) << "axis " << k;
+      EXPECT_NEAR(rb->AngularVelocity()[k], c.angular[k], 5e-3) << "axis " << k;
+    }
+    hw::GameObject::Destroy(g);
+    Steps(1);
+  }
+}
+
+TEST_F(PhysicsTest, TorqueAndAngularVelocityTurnTheTransform) {
+  hw::Physics::SetGravity({0, 0, 0});
+  auto* g = Box("Spinner", {0, 5, 0}, glm::vec3(1));
+  auto* rb = Dynamic(g, 2.0f);
+  rb->angularDrag = 0.0f;
+  Steps(1);
+  rb->AddTorque({0, 1, 0}, hw::ForceMode::Impulse);  // L / I = 3 rad/s
+  EXPECT_NEAR(rb->AngularVelocity().y, 3.0f, 5e-3);
+  rb->SetAngularVelocity({0, glm::radians(90.0f), 0});
+  Steps(50);  // one second: a quarter turn
+  glm::vec3 fwd = g->transform->Rotation() * glm::vec3(0, 0, 1);
+  EXPECT_NEAR(std::fabs(fwd.x), 1.0f, 0.02f);
+  EXPECT_NEAR(fwd.z, 0.0f, 0.02f);
+  EXPECT_NEAR(g->transform->Position().y, 5.0f, 1e-4);  // no push, no drift
+}
+
+}  // namespace
+}  // namespace hwtest

@@ -196,3 +196,68 @@ TEST_F(PhysicsTest, FastDartDoesNotPassThroughAThinWall) {
 
 }  // namespace
 }  // namespace hwtest
+
+namespace hwtest {
+namespace {
+
+// A script that leaves something behind when it goes: a crate with a body and a collider,
+// in the scene that is unloading, with a spawner of its own. The scene stops that chain by
+// letting the last leftovers go without their hooks; the physics world must not keep them.
+struct Spawner : hw::Component {
+  void OnDestroyed() override {
+    hw::GameObject* g = hw::GameObject::Create("Leftover");
+    g->transform->SetPosition({0, 1, 0});
+    g->AddComponent<hw::BoxCollider>();
+    g->AddComponent<hw::Rigidbody>();
+    auto* part = hw::GameObject::Create("LeftoverPart", g->transform);
+    part->AddComponent<hw::SphereCollider>()->isTrigger = true;
+    // And it spawns again: what that leaves goes without its hooks running.
+    g->AddComponent<Spawner>();
+  }
+};
+
+TEST_F(PhysicsTest, ObjectsLeftBehindByAnUnloadingSceneLeaveThePhysicsWorld) {
+  Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+  auto* zone = Box("Zone", {0, 1, 0}, {4, 4, 4}, true);
+  zone->AddComponent<hw::Rigidbody>()->SetKinematic(true);
+  hw::Scene& level = world.CreateScene("Level");
+  hw::GameObject* g = hw::GameObject::Create("Spawner");
+  g->AddComponent<Spawner>();
+  auto* crate = Box("Crate", {0, 1, 0}, glm::vec3(0.5f));
+  Dynamic(crate);
+  Steps(2);
+  size_t before = physics->BodyCount();
+  world.UnloadScene(level);
+  EXPECT_LE(physics->BodyCount(), before - 1);  // the crate went, and nothing it left behind stayed
+  Steps(5);  // a step must not touch what went with the scene
+  hw::RaycastHit hit;
+  EXPECT_TRUE(hw::Physics::Raycast({0, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.gameObject->name, "Floor");
+}
+
+}  // namespace
+}  // namespace hwtest
+
+namespace hwtest {
+namespace {
+
+// An item thrown into a zone lands, rests and falls asleep there: it stays inside (no exit),
+// and leaves when it is pushed out.
+TEST_F(TriggerTest, ItemRestingAsleepInsideNeverExits) {
+  auto* steak = Box("Steak", {0.3f, 2.5f, 0}, glm::vec3(0.3f));
+  auto* rb = Dynamic(steak, 0.5f);
+  Steps(400);
+  ASSERT_TRUE(rb->IsSleeping());
+  Log zoneSide = Runs(Only(log, "Zone."));
+  ASSERT_GE(zoneSide.size(), 1u);
+  EXPECT_EQ(zoneSide[0], "Zone.Enter:Steak");
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Zone.Exit:Steak"), 0) << ::testing::PrintToString(zoneSide);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Zone.Enter:Steak"), 1);
+  log.clear();
+  rb->SetVelocity({8, 2, 0});  // kicked out
+  Steps(60);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Zone.Exit:Steak"), 1) << ::testing::PrintToString(Runs(log));
+}
+
+}  // namespace
+}  // namespace hwtest
