@@ -1,0 +1,20 @@
+#pragma once
+// The quest line. So far it only answers which quests are running; the quest records, their
+// start and completion plug in here.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/Component.h"
+
+class StoryLineHelper : public hw::Component {
+ public:
+  static inline StoryLineHelper* Instance = nullptr;
+
+  // Names of the running quests (authored for scenes that start mid-story).
+  std::vector<std::string> activeQuestNames;
+
+  bool IsInActiveQuests(std::string_view questName) const;
+
+  void OnCreate() override;
+};

@@ -1,0 +1,123 @@
+// Jumping and landing, crouching under a low ceiling.
+#include "PlayerFixture.h"
+
+namespace hwtest {
+namespace {
+
+hw::AudioClipRef Clip(const std::string& name) {
+  return std::make_shared<hw::AudioClip>(name, std::vector<int16_t>(64, 0), 1, 22050);
+}
+
+using MovementTest = PlayerTest;
+
+TEST_F(MovementTest, AJumpFromTheGroundLandsAtOnceWithTwoNoisesApart) {
+  Floor();
+  M_FPSController* p = Player();
+  p->jumpSound = Clip("jump");
+  p->landingSound = Clip("landing");
+  M_UIElementsController* hud = Hud();
+  NoiseMeterController* meter = NoiseMeter();
+  Frames(10);
+  ASSERT_TRUE(p->m_characterMover->IsGrounded());
+  hud->JumpButtonDown();
+  Frames(1);
+  EXPECT_FALSE(hud->jumpButtonPressed) << "the step consumes the press";
+  EXPECT_EQ(meter->noiseCount, 1);
+  EXPECT_EQ(meter->noiseLevel, 1.0f);
+  const double first = meter->lastNoiseTime;
+  EXPECT_EQ(p->audioSource->OneShotCount(), 2u) << "jump and landing";
+  EXPECT_GT(p->moveDirection.y, 0.0f);
+  Seconds(0.1f);
+  EXPECT_EQ(meter->noiseCount, 2);
+  EXPECT_EQ(meter->noiseLevel, 1.0f);
+  EXPECT_NEAR(meter->lastNoiseTime - first, 0.05, kFrame + 1e-6);
+  // A low hop: the ground stays within reach of the down ray, so the touchdown is silent.
+  Seconds(1.0f);
+  EXPECT_TRUE(p->m_characterMover->IsGrounded());
+  EXPECT_EQ(meter->noiseCount, 2);
+}
+
+TEST_F(MovementTest, AFallFromHeightLandsWithANoise) {
+  Floor();
+  M_FPSController* p = Player({0, 3, 0});
+  NoiseMeterController* meter = NoiseMeter();
+  Frames(2);
+  EXPECT_FALSE(p->m_characterMover->IsGrounded());
+  Seconds(1.5f);
+  EXPECT_TRUE(p->m_characterMover->IsGrounded());
+  EXPECT_FALSE(p->inJump);
+  EXPECT_EQ(meter->noiseCount, 2);
+}
+
+TEST_F(MovementTest, StandingUpUnderALowCeilingIsRefused) {
+  Floor();
+  hw::GameObject* ceiling = Box("Ceiling", {0, 1.45f, 0}, {4, 0.5f, 4});  // underside at 1.2
+  M_FPSController* p = Player();
+  Frames(5);
+  p->CrouchOnOff();
+  ASSERT_TRUE(p->crouch);
+  EXPECT_FLOAT_EQ(p->m_characterMover->height, 0.9f);
+  EXPECT_FLOAT_EQ(p->m_characterMover->center.y, 0.45f);
+  EXPECT_TRUE(animator->GetBool("Crouch"));
+  p->CrouchOnOff();
+  EXPECT_TRUE(p->crouch) << "no room to stand";
+  EXPECT_FLOAT_EQ(p->m_characterMover->height, 0.9f);
+  // Out from under it, standing works.
+  hw::GameObject::Destroy(ceiling);
+  Frames(2);
+  p->CrouchOnOff();
+  EXPECT_FALSE(p->crouch);
+  EXPECT_FLOAT_EQ(p->m_characterMover->height, 1.8f);
+  EXPECT_FLOAT_EQ(p->m_characterMover->radius, 0.35f);
+  EXPECT_FLOAT_EQ(p->m_characterMover->center.y, 0.9f);
+  EXPECT_FALSE(animator->GetBool("Crouch"));
+}
+
+TEST_F(MovementTest, ACrouchedPlayerWalksUnderTheCeilingAtCrouchSpeed) {
+  Floor();
+  Box("Ceiling", {0, 1.45f, 6}, {4, 0.5f, 6});  // a tunnel from z = 3 to 9
+  M_FPSController* p = Player();
+  Frames(5);
+  p->CrouchOnOff();
+  Stick(0, 1);
+  Seconds(5.0f);
+  EXPECT_NEAR(HorizontalSpeed(p), 1.0f, 0.05f);
+  EXPECT_GT(p->transform->Position().z, 4.0f) << "the crouched capsule fits the tunnel";
+}
+
+TEST_F(MovementTest, CrouchIsRefusedWhileBlockedOrHiding) {
+  Floor();
+  M_FPSController* p = Player();
+  Frames(3);
+  M_FPSController::blockCrouch = true;
+  p->CrouchOnOff();
+  EXPECT_FALSE(p->crouch);
+  M_FPSController::blockCrouch = false;
+  p->hiden = true;
+  p->CrouchOnOff();
+  EXPECT_FALSE(p->crouch);
+  p->hiden = false;
+  p->hideInProcess = true;
+  p->CrouchOnOff();
+  EXPECT_FALSE(p->crouch);
+  p->hideInProcess = false;
+  p->CrouchOnOff();
+  EXPECT_TRUE(p->crouch);
+}
+
+TEST_F(MovementTest, NoMovementWhileControlsAreDisabled) {
+  Floor();
+  M_FPSController* p = Player();
+  Frames(5);
+  Stick(0, 1);
+  M_FPSController::disableControllers = true;
+  glm::vec3 before = p->transform->Position();
+  Frames(30);
+  M_FPSController::disableControllers = false;
+  EXPECT_NEAR(glm::distance(p->transform->Position(), before), 0.0f, 1e-4f);
+  Frames(30);
+  EXPECT_GT(p->transform->Position().z, before.z + 1.0f);
+}
+
+}  // namespace
+}  // namespace hwtest

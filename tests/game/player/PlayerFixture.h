@@ -1,0 +1,149 @@
+#pragma once
+// A small world for the player: the physics module, a floor, and the player object as the
+// game scene builds it (capsule on the player's layer, camera with hand places, audio).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/animation/AnimationClip.h"
+#include "engine/animation/Animator.h"
+#include "engine/animation/ClipAnimation.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/input/Input.h"
+#include "engine/navigation/NavigationWorld.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/physics/CharacterMover.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/World.h"
+#include "engine/system/Random.h"
+#include "engine/tasks/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "game/atmosphere/TimeNWeatherController.h"
+#include "game/enemy/AI_Enemy_Controller.h"
+#include "game/enemy/NoiseMeterController.h"
+#include "game/player/HidePlace.h"
+#include "game/player/LadderHelper.h"
+#include "game/player/M_FPSController.h"
+#include "game/player/M_UIElementsController.h"
+#include "game/player/PlayerRaycaster.h"
+#include "game/story/SaveController.h"
+#include "game/story/SaveDisableZoneHelper.h"
+#include "game/story/StoryLineHelper.h"
+
+namespace hwtest {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hw::Physics::ResetSettings();
+    hw::Input::Reset();
+    hw::Audio::Init(hw::AudioMode::Silent);
+    hw::Time::fixedDeltaTime = kFrame;  // one physics step per frame
+    hw::Random::Seed(7);
+    SaveDisableZoneHelper::saveDisabled = false;
+    EXPECT_EQ(M_FPSController::Instance, nullptr) << "a player outlived its world";
+    ClearStatics();
+    world.CreateScene("Test");
+    physics = world.AddModule<hw::PhysicsWorld>();
+  }
+  void TearDown() override {
+    hw::Input::Reset();
+    hw::Physics::ResetSettings();
+    SaveDisableZoneHelper::saveDisabled = false;
+    HidePlace::isDoorClosed = nullptr;
+    HidePlace::openCloseDoor = nullptr;
+    ClearStatics();
+  }
+  // Class-level state outlives a test's world.
+  static void ClearStatics() {
+    M_FPSController::disableControllers = false;
+    M_FPSController::lockCameraMove = false;
+    M_FPSController::blockCrouch = false;
+    PlayerRaycaster::hidePlace = nullptr;
+    PlayerRaycaster::ladderHelper = nullptr;
+    PlayerRaycaster::objOnTarget = nullptr;
+    AI_Enemy_Controller::currentHidePlace = nullptr;
+  }
+
+  hw::GameObject* Box(const std::string& name, glm::vec3 centre, glm::vec3 size) {
+    hw::GameObject* g = hw::GameObject::Create(name);
+    g->transform->SetPosition(centre);
+    g->AddComponent<hw::BoxCollider>()->size = size;
+    return g;
+  }
+  void Floor() { Box("Floor", {0, -0.5f, 0}, {40, 1, 40}); }
+
+  // The player as the scene has it, standing at `at` facing +Z.
+  M_FPSController* Player(glm::vec3 at = {0, 0.05f, 0}) {
+    hw::GameObject* g = hw::GameObject::Create("Player");
+    g->layer = 8;
+    g->tag = "Player";
+    g->transform->SetPosition(at);
+    auto* mover = g->AddComponent<hw::CharacterMover>();
+    mover->height = 1.8f;
+    mover->radius = 0.35f;
+    mover->center = {0, 0.9f, 0};
+    g->AddComponent<hw::AudioSource>();
+    animator = g->AddComponent<hw::Animator>();
+    hw::GameObject* cam = hw::GameObject::Create("Camera", g->transform);
+    cam->transform->SetLocalPosition({0, 1.7f, 0});
+    cam->AddComponent<hw::Camera>();
+    for (const char* n : {"RightHandItemPlace", "LeftHandItemPlace", "TwoHandsItemPlace"})
+      hw::GameObject::Create(n, cam->transform)->transform->SetLocalPosition({0.3f, -0.3f, 0.5f});
+    auto* p = g->AddComponent<M_FPSController>();
+    return p;
+  }
+
+  // The HUD with an eyes panel whose clips take `eyesLength` seconds.
+  M_UIElementsController* Hud(float eyesLength = 0.5f) {
+    hw::GameObject* panel = hw::GameObject::Create("EyesPanel");
+    panel->AddComponent<hw::Image>();
+    auto* clips = panel->AddComponent<hw::ClipAnimation>();
+    for (const char* n : {"Eyes_Close", "Eyes_Open"}) {
+      std::string err;
+      const std::string len = std::to_string(eyesLength);
+      std::string text = "length " + len + "\ntrack \"\" float alpha\n  0 0\n  " + len + " 1\n";
+      auto clip = hw::AnimationClip::Parse(text, n, "test.clip", err);
+      EXPECT_TRUE(clip) << err;
+      if (clip) clips->AddClip(clip);
+    }
+    hw::GameObject* g = hw::GameObject::Create("HUD");
+    return g->AddComponent<M_UIElementsController>();
+  }
+
+  NoiseMeterController* NoiseMeter() {
+    return hw::GameObject::Create("NoiseMeter")->AddComponent<NoiseMeterController>();
+  }
+
+  void Stick(float x, float y) {
+    hw::Input::SetAxis("Horizontal", x);
+    hw::Input::SetAxis("Vertical", y);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world.Step(kFrame);
+  }
+  void Seconds(float s) { Frames(int(s / kFrame + 0.5f)); }
+  static float HorizontalSpeed(const M_FPSController* p) {
+    glm::vec3 v = p->m_characterMover->Velocity();
+    return glm::length(glm::vec2(v.x, v.z));
+  }
+
+  hw::World world;
+  hw::PhysicsWorld* physics = nullptr;
+  hw::Animator* animator = nullptr;
+};
+
+}  // namespace hwtest
