@@ -12,9 +12,11 @@
 #include "app/Game.h"
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
+#include "app/Tour.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
+#include "game/core/TownPlaces.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/StateQuery.h"
 #include "engine/scene/World.h"
@@ -81,14 +83,20 @@ class GameScriptHost : public ScriptHost {
  public:
   GameScriptHost(Game& game, double frameTime, std::string shotDir)
       : game_(game), frameTime_(frameTime), shotDir_(std::move(shotDir)) {}
-  void StepFrame() override { game_.Frame(frameTime_); }
+  void StepFrame() override {
+    game_.Frame(frameTime_, [this] {
+      // Look input lasts one frame, so it is given after the frame's input is read.
+      if (pendingLook_ != glm::vec2(0.0f)) Input::InjectLook(pendingLook_);
+      pendingLook_ = glm::vec2(0.0f);
+    });
+  }
   bool SetStick(float x, float y, std::string&) override {
     Input::SetAxis(Input::StickXName(), x);
     Input::SetAxis(Input::StickYName(), y);
     return true;
   }
   bool Look(float yaw, float pitch, std::string&) override {
-    Input::InjectLook({yaw, -pitch});  // look input is "up"; script pitch is "down", as angles are
+    pendingLook_ += glm::vec2(yaw, -pitch);  // look input is "up"; script pitch is "down", as angles are
     return true;
   }
   bool UseControl(const std::string& name, Control c, std::string& error) override {
@@ -118,6 +126,7 @@ class GameScriptHost : public ScriptHost {
 
  private:
   Game& game_;
+  glm::vec2 pendingLook_{0.0f};
   double frameTime_;
   std::string shotDir_;
 };
@@ -174,6 +183,10 @@ int Main(int argc, char** argv) {
     }
     if (!o.window) run.headless = true;
   }
+  if (!o.tourDir.empty()) {
+    run.headless = true;  // drawn offscreen
+    if (std::find(args.begin(), args.end(), "--scene") == args.end()) run.scene = TownPlaces::kSceneName;
+  }
   if (!run.userDir.empty()) Paths::SetPersistentDataPath(run.userDir);
   if (!o.dataDir.empty()) {
     if (!File::Exists(o.dataDir)) {
@@ -213,7 +226,9 @@ int Main(int argc, char** argv) {
     return 2;
   }
   int rc;
-  if (!o.script.empty()) {
+  if (!o.tourDir.empty()) {
+    rc = RunTour(game, o.tourDir, run.frameTime);
+  } else if (!o.script.empty()) {
     if (!o.screenshotDir.empty()) File::CreateDirectories(o.screenshotDir);
     GameScriptHost host(game, run.frameTime, o.screenshotDir);
     rc = RunScript(script, host);

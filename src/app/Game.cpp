@@ -74,9 +74,10 @@ bool Game::PumpEvents() {
   return true;
 }
 
-bool Game::Frame(double dt) {
+bool Game::Frame(double dt, const std::function<void()>& afterInput) {
   Input::BeginFrame();
   if (windowed_ && !PumpEvents()) return false;
+  if (afterInput) afterInput();
   if (Input::GetButtonDown(InputAction::DevOverlay)) DebugDraw::enabled = !DebugDraw::enabled;
   if (Device::QuitRequested()) return false;
   // A window without focus holds the game still.

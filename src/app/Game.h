@@ -1,6 +1,7 @@
 #pragma once
 // The running game: the window (when there is one), the World and the engine's modules,
 // and one frame of the program (events, input, the frame loop, drawing).
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,8 +22,9 @@ class Game {
   // Opens the window when asked (or offscreen when only screenshots are wanted) and adds
   // the modules. Returns false with a reason when nothing can run.
   bool Start(const Options& o, std::string& error);
-  // One frame of dt seconds. Returns false when the program should stop.
-  bool Frame(double dt);
+  // One frame of dt seconds; afterInput runs once this frame's input is read (scripted play
+  // injects there). Returns false when the program should stop.
+  bool Frame(double dt, const std::function<void()>& afterInput = nullptr);
   bool Windowed() const { return windowed_; }
   bool Paused() const { return paused_; }
   Renderer* GetRenderer() const { return renderer_; }
