@@ -26,6 +26,7 @@ check third-line 1 "fail_third.hws:3: expectation failed: Marker.position == 9 9
 check third-line-actual 1 "actual:   (1, 2, 3)" --script "$s/fail_third.hws"
 check within-met 0 "passed" --script "$s/within_met.hws"
 check within-timeout 1 "within_timeout.hws:2: expectation failed" --script "$s/within_timeout.hws"
+check quests 0 "passed" --script "$s/quests.hws"
 check parse-error 2 "parse_error.hws:3: unknown command 'jump'" --script "$s/parse_error.hws"
 run --script "$s/pass.hws" --dump-state "$tmp/a.json" > /dev/null
 run --script "$s/pass.hws" --dump-state "$tmp/b.json" > /dev/null

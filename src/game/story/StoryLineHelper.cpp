@@ -5,7 +5,22 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/Singleton.h"
 
-HW_COMPONENT(StoryLineHelper) { t.Field("activeQuestNames", &StoryLineHelper::activeQuestNames); }
+HW_COMPONENT(StoryLineHelper) {
+  t.Field("activeQuestNames", &StoryLineHelper::activeQuestNames)
+      .Field("completedQuestNames", &StoryLineHelper::completedQuestNames);
+  // Scripted play asks "quests.active contains Arrival"; with no quest line, both are empty.
+  auto names = [](std::vector<std::string> StoryLineHelper::*list) {
+    return [list] {
+      hw::StateValue v;
+      v.kind = hw::StateValue::Kind::List;
+      if (StoryLineHelper::Instance)
+        for (const std::string& n : StoryLineHelper::Instance->*list) v.list.push_back(hw::StateValue::String(n));
+      return v;
+    };
+  };
+  hw::Registry::Get().AddQuery({"quests.active", names(&StoryLineHelper::activeQuestNames)});
+  hw::Registry::Get().AddQuery({"quests.completed", names(&StoryLineHelper::completedQuestNames)});
+}
 
 void StoryLineHelper::OnCreate() { hw::ClaimInstance(Instance, this); }
 

@@ -13,6 +13,7 @@ class StoryLineHelper : public hw::Component {
 
   // Names of the running quests (authored for scenes that start mid-story).
   std::vector<std::string> activeQuestNames;
+  std::vector<std::string> completedQuestNames;
 
   bool IsInActiveQuests(std::string_view questName) const;
 
