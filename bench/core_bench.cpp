@@ -44,4 +44,17 @@ void BM_FrameWith1kWaitingTasks(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWith1kWaitingTasks)->Unit(benchmark::kMicrosecond);
 
+// The whole picture in one frame: 10,000 idle scripts and 1,000 tasks waiting a frame.
+void BM_FrameWith10kScriptsAnd1kTasks(benchmark::State& state) {
+  hw::World world;
+  world.CreateScene("Bench");
+  hw::Time::fixedDeltaTime = 1.0f;
+  for (int i = 0; i < 10000; ++i) hw::GameObject::Create("s")->AddComponent<Idle>();
+  auto* w = hw::GameObject::Create("w")->AddComponent<Waiter>();
+  for (int i = 0; i < 1000; ++i) w->StartTask(w->Loop());
+  world.Step(1.0 / 60.0);
+  for (auto _ : state) world.Step(1.0 / 60.0);  // the Time column is the whole frame
+}
+BENCHMARK(BM_FrameWith10kScriptsAnd1kTasks)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -31,6 +31,7 @@ bool Component::IsActiveAndEnabled() const { return enabled_ && gameObject && ga
 std::string_view Component::TypeName() const { return type_ ? std::string_view(type_->name) : std::string_view{}; }
 
 TaskHandle Component::StartTask(Task task, std::string_view name) {
+  if (destroying_) return {};  // it would outlive its owner
   if (!gameObject || !gameObject->ActiveInHierarchy()) {
     LogWarning("task " + std::string(name) + " not started: object '" +
                (gameObject ? gameObject->name : std::string("?")) + "' is inactive");

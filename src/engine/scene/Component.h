@@ -87,6 +87,7 @@ class Component {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroying_ = false;
+  bool destroyQueued_ = false;  // Destroy(component) asked; goes at the end of the frame
   int32_t updateIndex_ = -1;  // slot in the world's per-frame list
   std::vector<std::function<void()>> destroyHooks_;
 };

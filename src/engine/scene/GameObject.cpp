@@ -152,6 +152,25 @@ GameObject* GameObject::FindByPath(std::string_view path) {
   return nullptr;
 }
 
+Component* GameObject::FindComponent(ComponentMatch match, bool includeInactive) {
+  for (auto& s : World::Get().Scenes())
+    for (auto& o : s->Objects()) {
+      if (!includeInactive && !o->activeInHierarchy_) continue;
+      for (auto& c : o->components_)
+        if (!c->destroying_ && match(c.get())) return c.get();
+    }
+  return nullptr;
+}
+
+void GameObject::FindComponents(ComponentMatch match, bool includeInactive, std::vector<Component*>& out) {
+  for (auto& s : World::Get().Scenes())
+    for (auto& o : s->Objects()) {
+      if (!includeInactive && !o->activeInHierarchy_) continue;
+      for (auto& c : o->components_)
+        if (!c->destroying_ && match(c.get())) out.push_back(c.get());
+    }
+}
+
 void GameObject::Destroy(GameObject* obj) {
   if (obj) World::Get().QueueDestroy(obj);
 }

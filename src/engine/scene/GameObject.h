@@ -76,6 +76,20 @@ class GameObject {
   static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
   // "A/B/C" from a scene root, inactive objects included.
   static GameObject* FindByPath(std::string_view path);
+  // The first script of type T (a class or an interface), over every loaded scene in load
+  // order and each scene's objects in creation order. Disabled scripts count; scripts on
+  // inactive objects only with includeInactive.
+  template <class T> static T* FindObjectOfType(bool includeInactive = false) {
+    return dynamic_cast<T*>(FindComponent(&IsA<T>, includeInactive));
+  }
+  template <class T> static std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<Component*> found;
+    FindComponents(&IsA<T>, includeInactive, found);
+    std::vector<T*> out;
+    out.reserve(found.size());
+    for (Component* c : found) out.push_back(dynamic_cast<T*>(c));
+    return out;
+  }
 
   // Destruction takes effect at the end of the frame.
   static void Destroy(GameObject* obj);
@@ -88,6 +102,11 @@ class GameObject {
   friend class Scene;
   friend class World;
   GameObject(std::string n, Scene* scene);
+
+  template <class T> static bool IsA(const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }
+  using ComponentMatch = bool (*)(const Component*);
+  static Component* FindComponent(ComponentMatch match, bool includeInactive);
+  static void FindComponents(ComponentMatch match, bool includeInactive, std::vector<Component*>& out);
 
   void AddToRoots();
   void RemoveFromRoots();

@@ -34,6 +34,7 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
   std::vector<std::function<void()>> unloadHooks_;
+  bool unloading_ = false;
 };
 
 }  // namespace hw

@@ -182,9 +182,15 @@ std::string SceneManager::ActiveSceneName() {
   return s ? s->name : std::string();
 }
 
+namespace {
+// Scene names are plain names, never paths.
+bool PlainSceneName(const std::string& name) {
+  return !name.empty() && name.find_first_of("/\\") == std::string::npos && !name.starts_with(".");
+}
+}  // namespace
+
 Scene* SceneManager::LoadSceneNow(const std::string& name, std::string* error) {
-  // Scene names are plain names, never paths.
-  if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.starts_with(".")) {
+  if (!PlainSceneName(name)) {
     if (error) *error = "bad scene name '" + name + "'";
     return nullptr;
   }
@@ -269,16 +275,16 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(const std::string& 
   if (!mod) mod = w.AddModule<AsyncLoadModule>();
   AsyncLoadModule::Job job{op, std::make_shared<std::optional<SceneDoc>>(), std::make_shared<SceneParseError>(),
                            std::make_shared<std::atomic<bool>>(false)};
-  if (Builders().count(name)) {
-    // Code-built scenes have nothing to read; activate like a file scene.
-    LoadScene(name);
-    op->progress = 1.0f;
+  if (!PlainSceneName(name)) {
+    op->error = "bad scene name '" + name + "'";
     op->isDone = true;
     return op;
   }
   std::string path = ScenePath(name);
-  if (name.empty() || name.find_first_of("/\\") != std::string::npos) {
-    op->error = "bad scene name '" + name + "'";
+  if (Builders().count(name)) {
+    // Code-built scenes have nothing to read; activate like a file scene.
+    LoadScene(name);
+    op->progress = 1.0f;
     op->isDone = true;
     return op;
   }

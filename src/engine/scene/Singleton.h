@@ -1,7 +1,7 @@
 #pragma once
 // The class-level Instance rule: on creation, a script claims its class's slot; a second
 // copy destroys its own scene object instead. The slot clears when the owner's scene
-// unloads (or the owner is destroyed first).
+// unloads (or the owner is destroyed first); onUnload, when given, runs then, once.
 //
 //   void M_Inventory::OnCreate() { if (!hw::ClaimInstance(Instance, this)) return; ... }
 #include "engine/scene/Component.h"
@@ -24,8 +24,12 @@ template <class T> bool ClaimInstance(T*& slot, T* self, void (*onUnload)() = nu
       if (onUnload) onUnload();
     });
   }
-  self->AddDestroyHook([&slot, self] {
-    if (slot == self) slot = nullptr;
+  // Scene unload destroys the owner before the scene's unload hooks run, so this is the
+  // path that usually clears the slot: the class's own clean-up runs here too.
+  self->AddDestroyHook([&slot, self, onUnload] {
+    if (slot != self) return;
+    slot = nullptr;
+    if (onUnload) onUnload();
   });
   return true;
 }

@@ -60,22 +60,25 @@ void World::NotifySceneLoaded(Scene& s) {
 }
 
 void World::UnloadScene(Scene& s) {
+  if (s.unloading_) return;  // a hook asked again while this scene goes
+  s.unloading_ = true;
   for (auto& m : modules_) m->SceneUnloading(s);
   // Disable and destroy every object, roots first, as if each were destroyed this frame.
   std::vector<Transform*> roots = s.roots_;
   for (Transform* r : roots) r->gameObject->SetActive(false);
-  for (auto& o : s.objects_)
-    for (auto& c : o->components_) {
-      if (c->created_ && !c->destroying_) {
-        c->destroying_ = true;
-        c->OnDestroyed();
-      }
-      scheduler_.StopAll(c.get());
-      scheduler_.CancelDelayedCall(c.get(), {});
-      auto hooks = std::move(c->destroyHooks_);
-      for (auto& h : hooks) h();
-      if (c->updateIndex_ >= 0) Unregister(c.get());
+  // Hooks may create objects in this scene (it may still be the active one) or add scripts:
+  // walk by index so those go too. Hooks run for what was there and for what it left
+  // behind; anything their hooks create in turn goes quietly, so a script that always
+  // spawns on destruction cannot keep the scene alive.
+  size_t hooked = s.objects_.size();
+  bool widened = false;
+  for (size_t i = 0; i < s.objects_.size(); ++i) {
+    if (i == hooked && !widened) {
+      hooked = s.objects_.size();
+      widened = true;
     }
+    TearDown(*s.objects_[i], i < hooked);
+  }
   auto hooks = std::move(s.unloadHooks_);
   for (auto& h : hooks) h();
   for (GameObject*& g : destroyObjects_)
@@ -83,7 +86,7 @@ void World::UnloadScene(Scene& s) {
   for (Component*& c : destroyComponents_)
     if (c && c->gameObject->scene_ == &s) c = nullptr;
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
-                                     [&s](Component* c) { return c->gameObject->scene_ == &s; }),
+                                     [&s](Component* c) { return c && c->gameObject->scene_ == &s; }),
                       pendingStart_.end());
   auto it = std::find_if(scenes_.begin(), scenes_.end(), [&s](auto& u) { return u.get() == &s; });
   std::unique_ptr<Scene> keep;  // destroyed after the events, so handlers see a live scene
@@ -94,10 +97,40 @@ void World::UnloadScene(Scene& s) {
   if (active_ == &s) active_ = nullptr;
   if (persistent_ == &s) persistent_ = nullptr;
   sceneUnloaded.Raise(&s);
+  // Scripts made by the unload hooks above must not be left in the per-frame list.
+  for (size_t i = 0; i < s.objects_.size(); ++i) TearDown(*s.objects_[i], false);
   keep.reset();
   if (!active_)
     for (auto& sc : scenes_)
       if (!sc->persistent) active_ = sc.get();
+}
+
+void World::TearDown(GameObject& o, bool hooks) {
+  if (o.activeInHierarchy_) {  // made while the scene was going
+    o.activeInHierarchy_ = false;
+    if (hooks) {
+      o.DeactivateComponents();
+    } else {
+      for (auto& c : o.components_) c->enabledCalled_ = false;
+    }
+  }
+  // By index: OnDestroyed may add scripts to its own object.
+  for (size_t k = 0; k < o.components_.size(); ++k) EndComponent(o.components_[k].get(), hooks);
+}
+
+void World::EndComponent(Component* c, bool hooks) {
+  if (hooks && c->created_ && !c->destroying_) {
+    c->destroying_ = true;
+    c->OnDestroyed();
+  }
+  c->destroying_ = true;
+  scheduler_.StopAll(c);
+  scheduler_.CancelDelayedCall(c, {});
+  auto dh = std::move(c->destroyHooks_);
+  for (auto& h : dh) h();
+  if (c->updateIndex_ >= 0) Unregister(c);
+  for (Component*& p : pendingStart_)
+    if (p == c) p = nullptr;
 }
 
 void World::UnloadAll() {
@@ -119,6 +152,8 @@ void World::Activate(Component* c) {
     c->OnCreate();
     if (!g->activeInHierarchy_ || c->destroying_) return;
   }
+  // A copy that destroyed itself on creation (a second singleton) never joins anything.
+  if (g->destroyQueued_ || c->destroyQueued_) return;
   if (c->enabled_ && !c->enabledCalled_) {
     c->enabledCalled_ = true;
     Register(c);
@@ -174,6 +209,8 @@ void World::RunPendingStarts() {
     if (!c) continue;
     c->startQueued_ = false;
     if (c->started_ || c->destroying_) continue;
+    // Going at the end of this frame (a second singleton, a spawn undone at once): never starts.
+    if (c->destroyQueued_ || c->gameObject->destroyQueued_) continue;
     if (!c->IsActiveAndEnabled()) continue;  // starts when enabled again
     c->started_ = true;
     c->OnStart();
@@ -197,7 +234,8 @@ void World::QueueDestroy(GameObject* g) {
 }
 
 void World::QueueDestroy(Component* c) {
-  if (c->destroying_) return;
+  if (c->destroying_ || c->destroyQueued_) return;
+  c->destroyQueued_ = true;
   destroyComponents_.push_back(c);
 }
 
@@ -209,20 +247,26 @@ void World::DestroyNow(GameObject* g) {
     g->activeInHierarchy_ = false;
     g->DeactivateComponents();
   }
-  for (auto& c : g->components_) {
-    if (c->created_ && !c->destroying_) {
-      c->destroying_ = true;
-      c->OnDestroyed();
-    }
-    c->destroying_ = true;
-    scheduler_.StopAll(c.get());
-    scheduler_.CancelDelayedCall(c.get(), {});
-    auto hooks = std::move(c->destroyHooks_);
-    for (auto& h : hooks) h();
-    if (c->updateIndex_ >= 0) Unregister(c.get());
-    for (Component*& p : pendingStart_)
-      if (p == c.get()) p = nullptr;
+  TearDown(*g, true);
+  // Children made by those hooks go with their parent (quietly: they never ran a frame).
+  while (!g->transform_.children_.empty()) {
+    GameObject* k = g->transform_.children_.back()->gameObject;
+    k->destroyQueued_ = true;
+    QuietDestroy(k);
   }
+  Free(g);
+}
+
+void World::QuietDestroy(GameObject* g) {
+  while (!g->transform_.children_.empty()) QuietDestroy(g->transform_.children_.back()->gameObject);
+  g->activeInHierarchy_ = false;
+  TearDown(*g, false);
+  for (GameObject*& q : destroyObjects_)
+    if (q == g) q = nullptr;
+  Free(g);
+}
+
+void World::Free(GameObject* g) {
   if (g->transform_.parent_) {
     g->transform_.DetachFromParent();
   } else {
@@ -243,31 +287,24 @@ void World::ProcessDestroyQueue() {
       GameObject* g = c->gameObject;
       if (g->destroyQueued_) continue;  // goes with its object
       Deactivate(c);
-      if (c->created_) {
-        c->destroying_ = true;
-        c->OnDestroyed();
-      }
-      c->destroying_ = true;
-      scheduler_.StopAll(c);
-      scheduler_.CancelDelayedCall(c, {});
-      auto hooks = std::move(c->destroyHooks_);
-      for (auto& h : hooks) h();
-      for (Component*& p : pendingStart_)
-        if (p == c) p = nullptr;
+      EndComponent(c, true);
       auto it = std::find_if(g->components_.begin(), g->components_.end(), [c](auto& u) { return u.get() == c; });
       if (it != g->components_.end()) g->components_.erase(it);
     }
     auto objs = std::move(destroyObjects_);
     destroyObjects_.clear();
-    for (GameObject* g : objs) {
+    // A child queued with its parent goes with the parent: drop it before anything is
+    // destroyed, as its entry would point at a freed object afterwards.
+    for (GameObject*& g : objs) {
       if (!g) continue;
-      // A child queued with its parent is already gone once the parent goes.
-      bool ancestorQueued = false;
       for (Transform* t = g->transform_.parent_; t; t = t->parent_)
-        if (t->gameObject->destroyQueued_) ancestorQueued = true;
-      if (ancestorQueued) continue;
-      DestroyNow(g);
+        if (t->gameObject->destroyQueued_) {
+          g = nullptr;
+          break;
+        }
     }
+    for (GameObject* g : objs)
+      if (g) DestroyNow(g);
   }
 }
 

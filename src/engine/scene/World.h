@@ -96,6 +96,10 @@ class World {
   void QueueDestroy(Component* c);
   void ProcessDestroyQueue();
   void DestroyNow(GameObject* g);
+  void QuietDestroy(GameObject* g);          // no hooks: objects that never ran a frame
+  void TearDown(GameObject& o, bool hooks);  // ends its scripts; the object stays allocated
+  void EndComponent(Component* c, bool hooks);  // OnDestroyed, tasks, calls, destroy hooks
+  void Free(GameObject* g);                     // out of the tree and its scene, deleted
   void CompactUpdateList();
   template <class F> void ForEachScript(F&& f);
 

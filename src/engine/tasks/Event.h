@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace hw {
@@ -31,14 +32,16 @@ template <class... Args> class Event {
  public:
   using Handler = std::function<void(Args...)>;
 
-  void Subscribe(EventKey key, Handler h) { entries_.push_back({key, std::move(h), true}); }
+  void Subscribe(EventKey key, Handler h) {
+    entries_.push_back(std::make_unique<Entry>(Entry{key, std::move(h), true}));
+  }
   template <class T> void Subscribe(T* obj, void (T::*m)(Args...)) {
     Subscribe(EventKey::Of(obj, m), [obj, m](Args... a) { (obj->*m)(a...); });
   }
   void Unsubscribe(EventKey key) {
     for (size_t i = entries_.size(); i-- > 0;) {
-      if (entries_[i].alive && entries_[i].key == key) {
-        entries_[i].alive = false;
+      if (entries_[i]->alive && entries_[i]->key == key) {
+        entries_[i]->alive = false;
         dead_ = true;
         break;
       }
@@ -49,14 +52,14 @@ template <class... Args> class Event {
   // Removes every handler of an owner.
   void UnsubscribeAll(const void* owner) {
     for (auto& e : entries_)
-      if (e.alive && e.key.owner == owner) {
-        e.alive = false;
+      if (e->alive && e->key.owner == owner) {
+        e->alive = false;
         dead_ = true;
       }
     Sweep();
   }
   void Clear() {
-    for (auto& e : entries_) e.alive = false;
+    for (auto& e : entries_) e->alive = false;
     dead_ = true;
     Sweep();
   }
@@ -66,9 +69,10 @@ template <class... Args> class Event {
     ++raising_;
     size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
-      if (!entries_[i].alive) continue;
-      Handler h = entries_[i].handler;  // the list may grow during the call
-      h(args...);
+      // Entries stay where they are while the list grows, and removed ones are only swept
+      // after the raise, so the handler is called in place: no copy, no allocation.
+      Entry& e = *entries_[i];
+      if (e.alive) e.handler(args...);
     }
     --raising_;
     Sweep();
@@ -76,7 +80,7 @@ template <class... Args> class Event {
   void operator()(Args... args) { Raise(args...); }
 
   size_t Count() const {
-    return size_t(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.alive; }));
+    return size_t(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return e->alive; }));
   }
   bool Empty() const { return Count() == 0; }
 
@@ -88,11 +92,11 @@ template <class... Args> class Event {
   };
   void Sweep() {
     if (raising_ > 0 || !dead_) return;
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.alive; }),
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const auto& e) { return !e->alive; }),
                    entries_.end());
     dead_ = false;
   }
-  std::vector<Entry> entries_;
+  std::vector<std::unique_ptr<Entry>> entries_;
   int raising_ = 0;
   bool dead_ = false;
 };

@@ -129,14 +129,20 @@ void Scheduler::Stop(uint64_t id) {
   Finish(s);
 }
 
+// By index over the tasks there when the stop began: ending a task destroys its frame, and
+// a destructor there may start another, which lives on.
 void Scheduler::StopByName(Component* owner, std::string_view name) {
-  for (auto& t : tasks_)
-    if (!t->done && t->owner == owner && t->name == name) Stop(t->id);
+  for (size_t i = 0, n = tasks_.size(); i < n; ++i) {
+    TaskState& t = *tasks_[i];
+    if (!t.done && t.owner == owner && t.name == name) Stop(t.id);
+  }
 }
 
 void Scheduler::StopAll(Component* owner) {
-  for (auto& t : tasks_)
-    if (!t->done && t->owner == owner) Stop(t->id);
+  for (size_t i = 0, n = tasks_.size(); i < n; ++i) {
+    TaskState& t = *tasks_[i];
+    if (!t.done && t.owner == owner) Stop(t.id);
+  }
 }
 
 bool Scheduler::Ready(const TaskState& s, WaitKind phase) const {
@@ -221,8 +227,8 @@ void Scheduler::RunDelayedCalls() {
     } else {
       calls_[i].cancelled = true;
     }
-    std::function<void()> fn = calls_[i].fn;  // the vector may grow during the call
-    if (fn) fn();
+    // Called in place: new calls only append, and cancelled ones are swept after the loop.
+    if (calls_[i].fn) calls_[i].fn();
   }
   runningCalls_ = false;
   calls_.erase(std::remove_if(calls_.begin(), calls_.end(), [](const DelayedCall& c) { return c.cancelled; }),

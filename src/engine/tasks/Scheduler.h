@@ -1,6 +1,7 @@
 #pragma once
 // Runs the stepped tasks and the delayed calls of every component, phase by phase.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,7 +84,7 @@ class Scheduler {
     std::function<void()> fn;
     bool cancelled = false;
   };
-  std::vector<DelayedCall> calls_;
+  std::deque<DelayedCall> calls_;  // a deque: a call made while calls run leaves the others in place
   bool runningCalls_ = false;
 };
 

@@ -27,16 +27,24 @@ struct Probe : hw::Component {
   void OnDestroyed() override { Note("destroyed"); }
 };
 
-// Spawns a child probe during its first update.
+// Spawns a child probe during its first update, or its first physics step (as a trigger
+// callback might).
 struct Spawner : Probe {
   using Probe::Probe;
+  bool inPhysicsStep = false;
   bool spawned = false;
+  void SpawnOnce() {
+    if (spawned) return;
+    spawned = true;
+    hw::GameObject::Create("child")->AddComponent<Probe>("c");
+  }
   void OnUpdate() override {
     Probe::OnUpdate();
-    if (!spawned) {
-      spawned = true;
-      hw::GameObject::Create("child")->AddComponent<Probe>("c");
-    }
+    if (!inPhysicsStep) SpawnOnce();
+  }
+  void OnFixedUpdate() override {
+    Probe::OnFixedUpdate();
+    if (inPhysicsStep) SpawnOnce();
   }
 };
 
@@ -75,6 +83,13 @@ TEST_F(Lifecycle, ObjectCreatedDuringAFrameStartsNextFrame) {
   world.Step(1.0 / 60.0);
   EXPECT_EQ(gLog, (std::vector<std::string>{"c.start", "s.fixed", "c.fixed", "s.update", "c.update", "s.late",
                                             "c.late"}));
+}
+
+TEST_F(Lifecycle, ObjectCreatedInAPhysicsStepStartsBeforeThatFramesUpdate) {
+  hw::GameObject::Create("s")->AddComponent<Spawner>("s")->inPhysicsStep = true;
+  world.Step(1.0 / 60.0);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"s.create", "s.enable", "s.start", "s.fixed", "c.create", "c.enable",
+                                            "c.start", "s.update", "c.update", "s.late", "c.late"}));
 }
 
 TEST_F(Lifecycle, InactiveObjectIsCreatedOnlyWhenActivated) {
@@ -133,6 +148,30 @@ TEST_F(Lifecycle, PhysicsStepsFollowTheAccumulator) {
   gLog.clear();
   world.Step(5.0);  // capped by the maximum delta, then by the step cap
   EXPECT_LE(count(), hw::Time::maxPhysicsStepsPerFrame);
+}
+
+TEST_F(Lifecycle, ALongFrameRunsAtMostTheCapOfStepsAndDropsTheRest) {
+  hw::Time::fixedDeltaTime = 0.02f;
+  hw::GameObject::Create("a")->AddComponent<Probe>("a");
+  auto count = [] { return std::count(gLog.begin(), gLog.end(), "a.fixed"); };
+  world.Step(0.001);
+  gLog.clear();
+  world.Step(5.0);  // capped to maximumDeltaTime (1/3 s), still more than the step cap
+  EXPECT_EQ(count(), hw::Time::maxPhysicsStepsPerFrame);
+  EXPECT_NEAR(hw::Time::deltaTime, hw::Time::maximumDeltaTime, 1e-6);
+  gLog.clear();
+  world.Step(0.0);  // the surplus was dropped: at most one step is left banked
+  EXPECT_LE(count(), 1);
+  gLog.clear();
+  // Time scale 2: a 20 ms frame is 40 ms of game time, two physics steps.
+  hw::Time::timeScale = 2.0f;
+  world.Step(0.0);
+  gLog.clear();
+  world.Step(0.02);
+  EXPECT_EQ(count(), 2);
+  EXPECT_NEAR(hw::Time::deltaTime, 0.04, 1e-6);
+  EXPECT_NEAR(hw::Time::unscaledDeltaTime, 0.02, 1e-6);
+  hw::Time::timeScale = 1.0f;
 }
 
 TEST_F(Lifecycle, TimeScaleZeroPausesScaledTimeButNotFrames) {

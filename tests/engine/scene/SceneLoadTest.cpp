@@ -14,6 +14,7 @@
 #include "engine/scene/World.h"
 #include "engine/storage/Paths.h"
 #include "engine/system/Log.h"
+#include "engine/tasks/Time.h"
 
 namespace {
 
@@ -46,6 +47,20 @@ TEST_F(SceneLoad, ImmediateLoadReplacesTheSceneAndNotifies) {
   EXPECT_EQ(hw::SceneManager::ActiveSceneName(), "Two");
 }
 
+TEST_F(SceneLoad, TimeSinceTheSceneLoadedStartsOverAtEachLoad) {
+  ASSERT_NE(hw::SceneManager::LoadSceneNow("One"), nullptr);
+  for (int i = 0; i < 10; ++i) world.Step(0.01);
+  EXPECT_NEAR(hw::Time::TimeSinceLevelLoad(), 0.1, 1e-6);
+  EXPECT_EQ(hw::Time::frameCount, 10u);
+  hw::SceneManager::LoadScene("Two");  // at the end of the next frame
+  world.Step(0.01);
+  EXPECT_NEAR(hw::Time::TimeSinceLevelLoad(), 0.0, 1e-6);
+  world.Step(0.01);
+  EXPECT_NEAR(hw::Time::TimeSinceLevelLoad(), 0.01, 1e-6);
+  EXPECT_NEAR(hw::Time::time, 0.12, 1e-6);  // scaled time itself goes on
+  EXPECT_EQ(hw::Time::frameCount, 12u);
+}
+
 TEST_F(SceneLoad, BadNamesAndBrokenFilesFailWithAReason) {
   hw::SetLogToStderr(false);
   std::string err;
@@ -58,6 +73,23 @@ TEST_F(SceneLoad, BadNamesAndBrokenFilesFailWithAReason) {
   EXPECT_NE(err.find("Broken.scene:2: missing '}'"), std::string::npos) << err;
   hw::SetLogToStderr(true);
   EXPECT_NE(hw::GameObject::Find("A"), nullptr);  // a failed load keeps the current scene
+  // The background load refuses the same names, at once.
+  for (const char* bad : {"../etc/passwd", "..", "a\\b", ""}) {
+    auto op = hw::SceneManager::LoadSceneAsync(bad);
+    EXPECT_TRUE(op->isDone) << bad;
+    EXPECT_NE(op->error.find("bad scene name"), std::string::npos) << bad << ": " << op->error;
+  }
+  // A missing file fails in the background, with the reason, and keeps the current scene.
+  hw::SetLogToStderr(false);
+  auto missing = hw::SceneManager::LoadSceneAsync("Missing");
+  for (int i = 0; i < 200 && !missing->isDone; ++i) {
+    world.Step(0.01);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  hw::SetLogToStderr(true);
+  EXPECT_TRUE(missing->isDone);
+  EXPECT_NE(missing->error.find("Missing.scene"), std::string::npos) << missing->error;
+  EXPECT_NE(hw::GameObject::Find("A"), nullptr);
 }
 
 TEST_F(SceneLoad, BackgroundLoadHoldsActivationUntilAllowed) {

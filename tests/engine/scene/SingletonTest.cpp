@@ -43,4 +43,44 @@ TEST(Singleton, KeptObjectsSurviveSceneLoads) {
   Manager::Instance = nullptr;
 }
 
+// Class-level state that goes with the instance (a current target, a cached scene object).
+struct Tracker : hw::Component {
+  static inline Tracker* Instance = nullptr;
+  static inline int cleared = 0;
+  static inline hw::GameObject* current = nullptr;
+  void OnCreate() override {
+    if (!hw::ClaimInstance(Instance, this, [] {
+          current = nullptr;
+          ++cleared;
+        }))
+      return;
+    current = gameObject;
+  }
+};
+
+TEST(Singleton, ClassStateIsClearedOnceWhenTheSceneUnloadsOrTheOwnerGoes) {
+  hw::World world;
+  Tracker::cleared = 0;
+  hw::Scene& a = world.CreateScene("A");
+  hw::GameObject::Create("t")->AddComponent<Tracker>();
+  hw::GameObject::Create("copy")->AddComponent<Tracker>();  // refused: no clean-up for it
+  world.Step(0.016);
+  EXPECT_EQ(Tracker::cleared, 0);
+  ASSERT_NE(Tracker::current, nullptr);
+  world.UnloadScene(a);
+  EXPECT_EQ(Tracker::Instance, nullptr);
+  EXPECT_EQ(Tracker::current, nullptr);
+  EXPECT_EQ(Tracker::cleared, 1);
+
+  world.CreateScene("B");
+  auto* g = hw::GameObject::Create("t2");
+  g->AddComponent<Tracker>();
+  EXPECT_EQ(Tracker::current, g);
+  hw::GameObject::Destroy(g);
+  world.Step(0.016);
+  EXPECT_EQ(Tracker::Instance, nullptr);
+  EXPECT_EQ(Tracker::current, nullptr);
+  EXPECT_EQ(Tracker::cleared, 2);
+}
+
 }  // namespace

@@ -122,3 +122,40 @@ TEST_F(TransformTest, ComponentLookupsOnChildrenAndParents) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Usable {  // an interface, as the game's usable objects have
+  virtual ~Usable() = default;
+};
+struct Lever : hw::Component, Usable {};
+
+TEST_F(TransformTest, FindsScriptsByTypeOverEveryScene) {
+  auto* a = hw::GameObject::Create("a");
+  auto* hiddenParent = hw::GameObject::Create("hp");
+  auto* hidden = hw::GameObject::Create("h", hiddenParent->transform);
+  auto* l2 = hidden->AddComponent<Lever>();
+  hiddenParent->SetActive(false);
+  EXPECT_EQ(hw::GameObject::FindObjectOfType<Lever>(), nullptr);
+  EXPECT_EQ(hw::GameObject::FindObjectOfType<Lever>(true), l2);
+  auto* l1 = a->AddComponent<Lever>();
+  l1->SetEnabled(false);  // a disabled script still counts
+  a->AddComponent<Marker>();
+  EXPECT_EQ(hw::GameObject::FindObjectOfType<Lever>(), l1);
+  EXPECT_EQ(dynamic_cast<Lever*>(hw::GameObject::FindObjectOfType<Usable>()), l1);
+  // Kept objects are searched too, after the scene they came from is gone.
+  auto* kept = hw::GameObject::Create("kept");
+  auto* l3 = kept->AddComponent<Lever>();
+  hw::GameObject::DontDestroyOnLoad(kept);
+  EXPECT_EQ(hw::GameObject::FindObjectsOfType<Lever>(), (std::vector<Lever*>{l1, l3}));
+  EXPECT_EQ(hw::GameObject::FindObjectsOfType<Lever>(true), (std::vector<Lever*>{l1, l2, l3}));
+  world.UnloadAll();
+  EXPECT_EQ(hw::GameObject::FindObjectsOfType<Lever>(true), (std::vector<Lever*>{l3}));
+  EXPECT_TRUE(hw::GameObject::FindObjectsOfType<Other>(true).empty());
+  // A script on its way out is no longer found.
+  hw::GameObject::Destroy(kept);
+  world.Step(0.016);
+  EXPECT_EQ(hw::GameObject::FindObjectOfType<Lever>(true), nullptr);
+}
+
+}  // namespace

@@ -77,3 +77,29 @@ TEST(Device, SystemLanguageOverrideBeatsTheEnvironment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Device, PlatformReachabilityAndQuit) {
+#if defined(__linux__) && !defined(__ANDROID__)
+  EXPECT_EQ(Device::GetPlatform(), Device::Platform::Linux);
+  EXPECT_EQ(Device::PlatformName(), "Linux");
+#endif
+  // Pinned answers win over the interfaces, and unpinning goes back to them.
+  Device::SetInternetReachableOverride(false);
+  EXPECT_FALSE(Device::InternetReachable());
+  Device::SetInternetReachableOverride(true);
+  EXPECT_TRUE(Device::InternetReachable());
+  Device::SetInternetReachableOverride(std::nullopt);
+  (void)Device::InternetReachable();  // whatever the machine says, it must not block or crash
+
+  Device::ClearQuitRequest();
+  EXPECT_FALSE(Device::QuitRequested());
+  Device::Quit();
+  Device::Quit();  // twice is one request
+  EXPECT_TRUE(Device::QuitRequested());
+  Device::ClearQuitRequest();
+  EXPECT_FALSE(Device::QuitRequested());
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,40 @@ TEST(Event, HandlerRemovingItselfAndRaisingAgain) {
   e.Raise();
   e.Raise();
   EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts its copies: a raise must call the stored handler, not a copy of it (a copy of a
+// member-function handler allocates, and events are raised every frame).
+struct CopyCounter {
+  int* copies;
+  int* calls;
+  CopyCounter(int* cp, int* cl) : copies(cp), calls(cl) {}
+  CopyCounter(const CopyCounter& o) : copies(o.copies), calls(o.calls) { ++*copies; }
+  CopyCounter& operator=(const CopyCounter&) = default;
+  void operator()(int) const { ++*calls; }
+};
+
+TEST(Event, RaiseCallsHandlersInPlace) {
+  int copies = 0, calls = 0;
+  hw::Event<int> e;
+  e.Subscribe(hw::EventKey{&copies, {}}, CopyCounter(&copies, &calls));
+  // A handler that grows the list during the raise must not disturb the one being called.
+  std::vector<std::unique_ptr<int>> owners;
+  e.Subscribe(hw::EventKey{&owners, {}}, [&](int) {
+    for (int i = 0; i < 64; ++i) {
+      owners.push_back(std::make_unique<int>(i));
+      e.Subscribe(hw::EventKey{owners.back().get(), {}}, [](int) {});
+    }
+  });
+  int before = copies;
+  for (int i = 0; i < 10; ++i) e.Raise(i);
+  EXPECT_EQ(copies, before);
+  EXPECT_EQ(calls, 10);
+  EXPECT_EQ(e.Count(), 2u + 640u);
 }
 
 }  // namespace

@@ -213,3 +213,60 @@ TEST_F(Tasks, DelayedCallsOnceRepeatingAndCancelled) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Tasks, DelayedCallsMadeByADelayedCallRunLaterAndLeaveItIntact) {
+  std::vector<std::string> got;
+  std::string tag(64, 'x');  // a capture too big to be stored inline
+  owner->InvokeCall(
+      "spawner", 0.0f,
+      [&, tag] {
+        for (int i = 0; i < 100; ++i) owner->InvokeCall("child", 0.0f, [&got] { got.push_back("child"); });
+        owner->CancelInvoke("spawner");  // cancelling itself mid-call is fine
+        got.push_back(tag.substr(0, 3));
+      },
+      0.01f);
+  Frames(1);
+  EXPECT_EQ(got, (std::vector<std::string>{"xxx"}));
+  Frames(1);
+  EXPECT_EQ(got.size(), 101u);
+  EXPECT_FALSE(owner->IsInvoking("spawner"));
+  EXPECT_FALSE(owner->IsInvoking("child"));
+}
+
+}  // namespace
+
+namespace {
+
+// Starts a follow-up task when the task holding it ends, as a clean-up guard might.
+struct FollowUp {
+  Owner* owner;
+  int* started;
+  ~FollowUp() {
+    if (owner->gameObject->ActiveInHierarchy()) {
+      ++*started;
+      owner->StartTask([](int* s) -> hw::Task {
+        co_await hw::NextFrame();
+        ++*s;
+      }(started));
+    }
+  }
+};
+
+TEST_F(Tasks, ATaskEndingWhileTasksAreStoppedMayStartAnother) {
+  int started = 0;
+  // 16 tasks fill the list to its capacity, so the first follow-up makes it grow mid-stop.
+  for (int i = 0; i < 16; ++i)
+    owner->StartTask([](Owner* o, int* s) -> hw::Task {
+      FollowUp guard{o, s};
+      while (true) co_await hw::NextFrame();
+    }(owner, &started));
+  owner->StopAllTasks();
+  EXPECT_EQ(started, 16);
+  Frames(2);
+  EXPECT_EQ(started, 32);
+  EXPECT_EQ(world.Tasks().TaskCount(), 0u);
+}
+
+}  // namespace
