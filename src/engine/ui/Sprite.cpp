@@ -31,7 +31,11 @@ Sprite* Sprite::Find(std::string_view path) {
 }
 
 Sprite* Sprite::Load(std::string_view path) {
-  if (path.empty()) return nullptr;
+  // Pictures come from the data folder only: item names from a save file end up in these
+  // paths, so absolute paths and ".." never reach the file system.
+  if (path.empty() || path.front() == '/' || path == ".." || path.starts_with("../") ||
+      path.find("/../") != std::string_view::npos || path.ends_with("/.."))
+    return nullptr;
   auto& cache = Cache();
   if (auto it = cache.find(path); it != cache.end()) return it->second.get();
   std::string file(path);

@@ -140,6 +140,9 @@ TEST_F(Images, PicturesComeFromPngsAndResourceNames) {
   EXPECT_EQ(key->size, glm::ivec2(64, 64));
   EXPECT_EQ(hw::Sprite::Resource("Icons/Key"), key) << "loaded once";
   EXPECT_EQ(hw::Sprite::Resource("Icons/NoSuchItemEver"), nullptr);
+  // An item name from a save file cannot lead out of the data folder.
+  for (const char* bad : {"Icons/../icons/Key", "../data/icons/Key", "/etc/passwd", "Icons/Key/..", ".."})
+    EXPECT_EQ(hw::Sprite::Resource(bad), nullptr) << bad;
 }
 
 TEST_F(Images, NineSlicedPanelsKeepTheirCorners) {
