@@ -43,17 +43,22 @@ void SaveController::DeleteSaveFile() {
 
 void SaveController::Save() {
   if (SaveDisableZoneHelper::saveDisabled) return;
-  const std::string path = SavePath();
-  if (!hw::File::WriteAtomic(path, SaveFormat::Serialize(saveData))) hw::LogError("save.dat could not be written");
+  const std::string bytes = SaveFormat::Serialize(saveData);
+  if (bytes.empty()) {
+    hw::LogError("save.dat not written: the record is larger than a save can be");  // the last save stays
+    return;
+  }
+  if (!hw::File::WriteAtomic(SavePath(), bytes)) hw::LogError("save.dat could not be written");
 }
 
 bool SaveController::Load() {
   const std::string path = SavePath();
+  // Also when there is no save yet: the very first save may be the one that was killed.
+  RemoveStaleTemporaries(path);
   if (!hw::File::Exists(path)) {
     hw::Log("save.dat File Not Found!!!");
     return false;
   }
-  RemoveStaleTemporaries(path);
   // Refuse a file too large to be a save before reading it into memory.
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);

@@ -225,8 +225,14 @@ std::string Serialize(const SaveData& d) {
   m.push_back(Value::Int32(d.mins));
   g.objects[g.root].members = std::move(m);
 
+  // A record the reader would refuse is not written at all, so a save never replaces a
+  // good file with one that cannot be loaded.
+  if (d.objectsInInventory.size() + d.bullets.size() + d.batteries.size() + d.objectsOutInventory.size() +
+          d.nonInvObjs.size() + d.activeQuests.size() + d.completedQuests.size() >
+      kMaxEntries)
+    return {};
   std::string out, err;
-  hw::nrbf::Write(g, GetSchema(), out, err);  // the graph is ours and always fits the schema
+  if (!hw::nrbf::Write(g, GetSchema(), out, err)) return {};
   return out;
 }
 

@@ -15,7 +15,9 @@ inline constexpr const char* kLibrary = "Hushwood, Version=0.0.0.0, Culture=neut
 // The allow-list of the file's classes: SaveData and its parts, and their lists.
 const hw::nrbf::Schema& GetSchema();
 
-// The record as the file's bytes. Equal strings are written once and referenced after.
+// The record as the file's bytes. Equal strings are written once and referenced after; a
+// string that is not UTF-8 has its bad bytes replaced by U+FFFD. Empty when the record is
+// beyond what Deserialize accepts (too many entries, too large).
 std::string Serialize(const SaveData& data);
 // Reads a whole file. On failure returns false with a reason and leaves out untouched.
 bool Deserialize(std::string_view bytes, SaveData& out, std::string& error);

@@ -52,7 +52,12 @@ int Write(const std::string& path, std::istream& in, std::ostream& err) {
     err << "standard input: " << error << "\n";
     return 1;
   }
-  if (!hw::File::WriteAtomic(path, SaveFormat::Serialize(data))) {
+  const std::string bytes = SaveFormat::Serialize(data);
+  if (bytes.empty()) {
+    err << "standard input: the record is larger than a save can be\n";
+    return 1;
+  }
+  if (!hw::File::WriteAtomic(path, bytes)) {
     err << path << ": cannot write the file\n";
     return 1;
   }

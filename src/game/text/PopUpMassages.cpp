@@ -4,7 +4,6 @@
 #include "engine/scene/Singleton.h"
 #include "engine/storage/File.h"
 #include "engine/storage/Paths.h"
-#include "engine/system/Log.h"
 #include "game/story/GlobalSettings.h"
 #include "game/text/PopUpNames.h"
 #include "game/text/PopUpTable.h"
@@ -73,26 +72,9 @@ void PopUpMassages::ChangePopUpLanguage() {
   if (!ChangeLanguageEvent.Empty()) ChangeLanguageEvent.Raise();
 }
 
-bool PopUpMassages::SaveToXML() {
-  if (!hw::File::CreateDirectories(pathToHintXML) || !hw::File::WriteAtomic(FilePath(), PopUpTable::ToXml(popUps))) {
-    hw::LogError("Hints were not saved: cannot write " + FilePath());
-    return false;
-  }
-  hw::Log("Hints are saved!!!");
-  return true;
-}
+bool PopUpMassages::SaveToXML() { return PopUpTable::SaveToFile(popUps, pathToHintXML, FilePath()); }
 
-bool PopUpMassages::LoadFromXML() {
-  PopUpTable::ReadResult r = PopUpTable::ReadFile(popUps, FilePath());
-  if (!r.ok) {
-    hw::LogWarning(FilePath() + ": " + r.error);
-    hw::LogError("Node not found.");
-    return false;
-  }
-  if (size_t(r.elements) < popUps.size()) hw::Log("xmlNodeList.Count < popUps.Count");
-  hw::Log("Hints are loaded!!!");
-  return true;
-}
+bool PopUpMassages::LoadFromXML() { return PopUpTable::LoadFromFile(popUps, FilePath()); }
 
 void PopUpMassages::ReplaceEmptyStrings() {
   PopUpTable::Normalize(popUps);

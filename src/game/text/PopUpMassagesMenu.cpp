@@ -5,7 +5,6 @@
 #include "engine/storage/File.h"
 #include "engine/storage/Paths.h"
 #include "engine/system/Device.h"
-#include "engine/system/Log.h"
 #include "engine/system/Random.h"
 #include "game/story/GlobalSettings.h"
 #include "game/text/PopUpTable.h"
@@ -63,26 +62,9 @@ void PopUpMassagesMenu::ChangePopUpLanguage() {
   if (!ChangeLanguageEvent.Empty()) ChangeLanguageEvent.Raise();
 }
 
-bool PopUpMassagesMenu::SaveToXML() {
-  if (!hw::File::CreateDirectories(pathToHintXML) || !hw::File::WriteAtomic(FilePath(), PopUpTable::ToXml(popUps))) {
-    hw::LogError("Hints were not saved: cannot write " + FilePath());
-    return false;
-  }
-  hw::Log("Hints are saved!!!");
-  return true;
-}
+bool PopUpMassagesMenu::SaveToXML() { return PopUpTable::SaveToFile(popUps, pathToHintXML, FilePath()); }
 
-bool PopUpMassagesMenu::LoadFromXML() {
-  PopUpTable::ReadResult r = PopUpTable::ReadFile(popUps, FilePath());
-  if (!r.ok) {
-    hw::LogWarning(FilePath() + ": " + r.error);
-    hw::LogError("Node not found.");
-    return false;
-  }
-  if (size_t(r.elements) < popUps.size()) hw::Log("xmlNodeList.Count < popUps.Count");
-  hw::Log("Hints are loaded!!!");
-  return true;
-}
+bool PopUpMassagesMenu::LoadFromXML() { return PopUpTable::LoadFromFile(popUps, FilePath()); }
 
 void PopUpMassagesMenu::ReplaceEmptyStrings() {
   PopUpTable::Normalize(popUps);

@@ -1,6 +1,8 @@
 #include "game/text/PopUpTable.h"
 
 #include "engine/formats/Xml.h"
+#include "engine/storage/File.h"
+#include "engine/system/Log.h"
 #include "game/text/TextLanguages.h"
 
 namespace PopUpTable {
@@ -88,6 +90,27 @@ ReadResult ReadFile(std::vector<PopUp>& popUps, const std::string& path) {
   ReadResult r;
   if (!doc.LoadFile(path, &r.error)) return r;
   return Read(popUps, doc);
+}
+
+bool SaveToFile(const std::vector<PopUp>& popUps, const std::string& folder, const std::string& path) {
+  if (!hw::File::CreateDirectories(folder) || !hw::File::WriteAtomic(path, ToXml(popUps))) {
+    hw::LogError("Hints were not saved: cannot write " + path);
+    return false;
+  }
+  hw::Log("Hints are saved!!!");
+  return true;
+}
+
+bool LoadFromFile(std::vector<PopUp>& popUps, const std::string& path) {
+  ReadResult r = ReadFile(popUps, path);
+  if (!r.ok) {
+    hw::LogWarning(path + ": " + r.error);
+    hw::LogError("Node not found.");
+    return false;
+  }
+  if (size_t(r.elements) < popUps.size()) hw::Log("xmlNodeList.Count < popUps.Count");
+  hw::Log("Hints are loaded!!!");
+  return true;
 }
 
 }  // namespace PopUpTable

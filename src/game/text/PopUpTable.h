@@ -48,4 +48,10 @@ ReadResult Read(std::vector<PopUp>& popUps, const hw::XmlDocument& doc);
 // The same from a file; a missing or malformed file fails before anything changes.
 ReadResult ReadFile(std::vector<PopUp>& popUps, const std::string& path);
 
+// The authoring operations of both tables, with their log lines: write the table to its
+// file (creating the folder), and fill it from the file ("Node not found." on a fault).
+// False when they stopped early.
+bool SaveToFile(const std::vector<PopUp>& popUps, const std::string& folder, const std::string& path);
+bool LoadFromFile(std::vector<PopUp>& popUps, const std::string& path);
+
 }  // namespace PopUpTable

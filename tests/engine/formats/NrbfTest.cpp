@@ -239,6 +239,27 @@ TEST(NrbfRead, RefusesStreamsOutsideTheRules) {
   }
 }
 
+// A refusal quotes names from the stream; it must stay one short printable line, because
+// it goes to the log and to savetool's one-line message.
+TEST(NrbfRead, RefusalIsOneShortPrintableLine) {
+  const std::string good = ValidStream().s;
+  for (const std::string& name : {std::string("Evil\nClass\r\x1b[31m"), std::string(100000, 'x'),
+                                  std::string(300, 'x') + std::string("\xd0\x96", 2) + "\n"}) {
+    SCOPED_TRACE(name.size());
+    std::string s = good;
+    const size_t at = s.find("\x04" "Item\x03");
+    ASSERT_NE(at, std::string::npos);
+    Bytes renamed;
+    renamed.Str(name);
+    s.replace(at, 5, renamed.s);
+    const std::string err = Refusal(s);
+    ASSERT_NE(err, "");
+    EXPECT_LT(err.size(), 240u) << err;
+    for (char c : err) EXPECT_GE(uint8_t(c), 0x20) << "control character in: " << err;
+    EXPECT_NE(err.find("class not allowed"), std::string::npos) << err;
+  }
+}
+
 TEST(NrbfRead, LimitsOnSizeObjectsAndDepth) {
   const std::string good = ValidStream().s;
   Limits small;
@@ -352,6 +373,27 @@ TEST(NrbfWrite, RefusesGraphsThatDoNotFitTheSchema) {
 }
 
 // ---- the list model ----
+
+TEST(NrbfUtf8, RepairReplacesEachBadByteAndKeepsTheRest) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"Мишка ñ 🙂", "Мишка ñ 🙂"},
+      {"\xD0", fffd},                                 // a letter cut in half
+      {"a\xC0\xAF" "b", "a" + fffd + fffd + "b"},     // an overlong '/'
+      {"\xED\xA0\x80", fffd + fffd + fffd},          // a surrogate
+      {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // past U+10FFFF
+      {"x\xFF", "x" + fffd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(RepairUtf8(c.in), c.out);
+    EXPECT_TRUE(IsValidUtf8(RepairUtf8(c.in)));
+    EXPECT_EQ(IsValidUtf8(c.in), c.in == c.out);
+  }
+}
 
 TEST(NrbfList, CapacityAndCounterFollowTheDotNetList) {
   List<int> l;

@@ -101,6 +101,18 @@ TEST_F(SaveControllerFile, FileThatIsNotASaveIsLeftInPlaceAndTheRecordStays) {
   }
 }
 
+TEST_F(SaveControllerFile, ARecordTooLargeToLoadLeavesTheLastSave) {
+  SaveController c;
+  c.saveData.hours = 7;
+  c.Save();
+  c.saveData.playerParentTransformName = std::string((1u << 20) + 1, 'x');  // past the reader's limit
+  c.Save();
+  SaveController d;
+  ASSERT_TRUE(d.Load());
+  EXPECT_EQ(d.saveData.hours, 7);
+  EXPECT_FALSE(d.saveData.playerParentTransformName.has_value());
+}
+
 TEST_F(SaveControllerFile, SaveWhileSuspendedDoesNothing) {
   SaveController c;
   c.saveData = Items(1, "a");
@@ -119,6 +131,17 @@ TEST_F(SaveControllerFile, LoadClearsTemporariesLeftByAKilledSave) {
   ASSERT_TRUE(hw::File::WriteAtomic(dir / "save.dat.tmp-AbC123", "half a save"));
   ASSERT_TRUE(c.Load());
   EXPECT_FALSE(hw::File::Exists(dir / "save.dat.tmp-AbC123"));
+}
+
+// The very first save of a game killed mid-write leaves no save.dat, only its temporary.
+TEST_F(SaveControllerFile, LoadWithoutASaveStillClearsTheTemporaryOfAKilledFirstSave) {
+  ASSERT_TRUE(hw::File::WriteAtomic(dir / "save.dat.tmp-XyZ789", "half a save"));
+  ASSERT_TRUE(hw::File::WriteAtomic(dir / "other.dat.tmp-XyZ789", "not ours"));
+  SaveController c;
+  EXPECT_FALSE(c.Load());
+  EXPECT_FALSE(hw::File::Exists(dir / "save.dat.tmp-XyZ789"));
+  EXPECT_TRUE(hw::File::Exists(dir / "other.dat.tmp-XyZ789"));
+  EXPECT_FALSE(hw::File::Exists(dir / "save.dat"));
 }
 
 TEST_F(SaveControllerFile, DeleteSaveFile) {

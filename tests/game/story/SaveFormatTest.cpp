@@ -220,6 +220,36 @@ TEST(SaveFormat, DeserializeFailureLeavesTheRecordAlone) {
   EXPECT_EQ(Fields(d), before);
 }
 
+// A name cut inside a letter (or any bytes that are not UTF-8) must not make the whole save
+// unreadable: the bad bytes become U+FFFD and everything else is kept.
+TEST(SaveFormat, TextThatIsNotUtf8StillSavesAndLoads) {
+  SaveData d = storytest::Sample();
+  d.playerParentTransformName = std::string("Маш\xD0", 7);  // the last letter cut in half
+  d.activeQuests.Add({std::string("a\xFF\xC0\xAFz")});       // a stray byte and an overlong '/'
+  const std::string bytes = SaveFormat::Serialize(d);
+  ASSERT_FALSE(bytes.empty());
+  SaveData back = FromBytes(bytes);
+  EXPECT_EQ(back.playerParentTransformName, std::optional<std::string>("Маш\xEF\xBF\xBD"));
+  EXPECT_EQ(back.activeQuests[back.activeQuests.Count() - 1].questName,
+            std::optional<std::string>("a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDz"));
+  back.playerParentTransformName = d.playerParentTransformName;
+  back.activeQuests.Set(back.activeQuests.Count() - 1, d.activeQuests[d.activeQuests.Count() - 1]);
+  EXPECT_EQ(Fields(back), Fields(d));  // nothing else changed
+}
+
+// What the reader would refuse is never written: Serialize gives nothing for it.
+TEST(SaveFormat, RecordBeyondTheReadersLimitsIsNotWritten) {
+  SaveData many;
+  for (int i = 0; i < (1 << 16) + 1; ++i) many.activeQuests.Add({"q"});
+  EXPECT_EQ(SaveFormat::Serialize(many), "");
+  SaveData huge;
+  huge.playerParentTransformName = std::string((1u << 20) + 1, 'x');
+  EXPECT_EQ(SaveFormat::Serialize(huge), "");
+  SaveData justRight;
+  justRight.playerParentTransformName = std::string(1u << 20, 'x');
+  EXPECT_TRUE(FromBytes(SaveFormat::Serialize(justRight)) == justRight);
+}
+
 TEST(InventoryItemToSave, ItemThatFellThroughTheWorldComesBackFromAbove) {
   struct Case {
     float py, restored;

@@ -3,7 +3,11 @@
 // the checks a translator's review would start with.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <map>
+#include <optional>
+#include <regex>
 #include <set>
 
 #include "engine/formats/Xml.h"
@@ -19,22 +23,11 @@
 
 namespace {
 
+using hwtest::Decode;
+
 constexpr const char* kHints = "hints_multilanguage.xml";
 constexpr const char* kMenuHints = "Menu/menu_hints_multilanguage.xml";
 constexpr const char* kTexts = "texts_multilanguage.xml";
-
-std::u32string Decode(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < n && i + size_t(k) < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3F);
-    out.push_back(cp);
-    i += size_t(n);
-  }
-  return out;
-}
 
 size_t Count(const std::u32string& s, char32_t c) { return size_t(std::count(s.begin(), s.end(), c)); }
 bool HasCyrillic(const std::u32string& s) {
@@ -121,6 +114,25 @@ TEST_F(AuthoredTexts, EveryNameTheCodeAsksForHasThreeTextsInTheFile) {
     for (int l = 0; l < 3; ++l)
       EXPECT_EQ(p->displayedTexts[size_t(l)].text, byName[std::string(rule.name)]->text[l]) << rule.name;
   }
+}
+
+// The list above is the code's one list of names: a name written as a literal anywhere in
+// the game's code (instead of a PopUpNames constant) must still be on it.
+TEST_F(AuthoredTexts, EveryLiteralPopUpNameInTheGameCodeIsOnTheList) {
+  const std::filesystem::path game = std::filesystem::path(HW_SOURCE_DATA_DIR).parent_path() / "src" / "game";
+  ASSERT_TRUE(std::filesystem::is_directory(game)) << game;
+  const std::regex call(R"re((GetHintByName|PopUpMassages::Find)\(\s*"([^"]*)")re");
+  int seen = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(game)) {
+    if (!e.is_regular_file() || (e.path().extension() != ".cpp" && e.path().extension() != ".h")) continue;
+    const std::optional<std::string> code = hw::File::ReadAll(e.path().string());
+    ASSERT_TRUE(code) << e.path();
+    for (std::sregex_iterator m(code->begin(), code->end(), call), end; m != end; ++m) {
+      ++seen;
+      EXPECT_NE(FindPopUpRule((*m)[2].str()), nullptr) << e.path() << " asks for \"" << (*m)[2] << "\"";
+    }
+  }
+  std::printf("[ literal pop-up names in the game code ] %d\n", seen);
 }
 
 TEST_F(AuthoredTexts, TheFilesHoldOneTextPerLanguageInEnumOrder) {

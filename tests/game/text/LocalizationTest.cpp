@@ -6,6 +6,7 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Text.h"
 #include "game/story/GlobalSettings.h"
 #include "game/text/LocalizationCatalog.h"
 #include "game/text/LocalizationForTextEditor.h"
@@ -160,6 +161,23 @@ TEST_F(Localization, ALanguageSwitchRewritesEveryCollectedTextInTheSameFrame) {
   button->press = true;
   world->Step(1.0 / 60);
   EXPECT_EQ(button->seen, (std::vector<std::string>{"Reanudar", "Música", "Atrás", "Saltar", "¡Gracias por jugar!"}));
+}
+
+// Without a stand-in, a localized text drives the engine's own UI text: the game needs no
+// set-up for its texts to reach the screen.
+TEST_F(Localization, ByDefaultTheEngineUiTextShowsTheLanguage) {
+  TextTarget::Reset();
+  hw::GameObject* hud = hw::GameObject::Create("HUD");
+  auto* changer = hud->AddComponent<TextLanguageChanger>();
+  hw::GameObject* g = hw::GameObject::Create("Resume", hud->transform);
+  auto* ui = g->AddComponent<hw::Text>();
+  ui->text = "authored";
+  g->AddComponent<LocalizationForTextEditor>()->uID = "pause.resume";
+  changer->StartInit();
+  world->Step(1.0 / 60);
+  EXPECT_EQ(ui->text, "Resume");
+  GlobalSettings::SetLanguage(Languages::ru);
+  EXPECT_EQ(ui->text, "Продолжить");
 }
 
 TEST_F(Localization, ADestroyedTextLeavesTheChanger) {

@@ -27,25 +27,15 @@
 
 namespace {
 
+using hwtest::Decode;
+using hwtest::ShotPath;
+
 constexpr int kCanvasW = 1280, kCanvasH = 720;
 constexpr int kBoxW = 880, kBoxH = 132, kBoxX = (kCanvasW - kBoxW) / 2, kBoxY = 470;
 constexpr int kPadX = 20, kPadY = 12;
 constexpr float kFontPx = 30.0f;
 constexpr int kMaxLines = 3;
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-std::u32string Decode(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < n && i + size_t(k) < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + size_t(k)]) & 0x3F);
-    out.push_back(cp);
-    i += size_t(n);
-  }
-  return out;
-}
 
 class Font {
  public:
@@ -152,15 +142,6 @@ bool SaveHudShot(const Font& font, const std::vector<std::u32string>& lines, con
     font.Draw(rgb, lines[i], x, top + font.Ascent() + font.LineHeight() * float(i));
   }
   return stbi_write_png(path.c_str(), kCanvasW, kCanvasH, 3, rgb.data(), kCanvasW * 3) != 0;
-}
-
-std::string ShotPath(const std::string& name) {
-  const char* env = std::getenv("HW_TEST_OUTPUT_DIR");
-  std::filesystem::path dir = env && *env ? std::filesystem::path(env)
-                                          : std::filesystem::temp_directory_path() / "hushwood-shots";
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return (dir / name).string();
 }
 
 class PopUpFit : public hwtest::TextFixture {

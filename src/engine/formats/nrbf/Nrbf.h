@@ -79,6 +79,11 @@ enum class PrimitiveType : uint8_t {
 // handle (Char, Decimal, Null, String).
 int PrimitiveSize(PrimitiveType t);
 
+// True when s is well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF.
+bool IsValidUtf8(std::string_view s);
+// s with every byte that starts no well-formed sequence replaced by U+FFFD.
+std::string RepairUtf8(std::string_view s);
+
 // ---- the allow-list ---------------------------------------------------------------------
 
 // One member as the class metadata declares it.

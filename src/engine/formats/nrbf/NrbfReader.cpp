@@ -10,38 +10,6 @@
 namespace hw::nrbf {
 namespace {
 
-bool ValidUtf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const auto* end = p + s.size();
-  while (p < end) {
-    unsigned c = *p++;
-    if (c < 0x80) continue;
-    int extra;
-    uint32_t cp;
-    if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (end - p < extra) return false;
-    for (int i = 0; i < extra; ++i) {
-      unsigned d = *p++;
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-  }
-  return true;
-}
-
 class Reader {
  public:
   Reader(std::string_view bytes, const Schema& schema, Graph& graph, std::string& error)
@@ -89,7 +57,18 @@ class Reader {
   };
 
   // ---- bytes ----
+  // The reason often quotes a name from the stream; it is kept to one short, printable
+  // line, since it goes to the log and to a tool's one-line message.
   bool Fail(std::string why) {
+    constexpr size_t kMaxReason = 160;
+    if (why.size() > kMaxReason) {
+      size_t cut = kMaxReason;
+      while (cut > 0 && (uint8_t(why[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 letter
+      why.resize(cut);
+      why += "...";
+    }
+    for (char& c : why)
+      if (uint8_t(c) < 0x20 || c == 0x7F) c = '?';
     err_ = std::move(why) + " (at byte " + std::to_string(p_ - begin_) + ")";
     return false;
   }
@@ -131,7 +110,7 @@ class Reader {
     if (!Need(len)) return false;
     out.assign(reinterpret_cast<const char*>(p_), len);
     p_ += len;
-    if (!ValidUtf8(out)) return Fail("string is not UTF-8");
+    if (!IsValidUtf8(out)) return Fail("string is not UTF-8");
     return true;
   }
 

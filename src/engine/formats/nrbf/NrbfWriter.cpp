@@ -36,6 +36,7 @@ class Writer {
       if (!ok) return false;
     }
     U8(uint8_t(RecordType::MessageEnd));
+    if (out_.size() > s_.GetLimits().maxBytes) return Fail("stream larger than the limit");
     return true;
   }
 
@@ -177,9 +178,14 @@ class Writer {
       bool isNew;
       const int32_t id = GetId(v.object, isNew);
       if (isNew) {
+        // Never write what the reader refuses: a name cut inside a letter still saves.
+        const bool valid = IsValidUtf8(target.text);
+        const std::string repaired = valid ? std::string() : RepairUtf8(target.text);
+        const std::string& text = valid ? target.text : repaired;
+        if (text.size() > s_.GetLimits().maxStringBytes) return Fail("member " + m.name + ": string longer than the limit");
         U8(uint8_t(RecordType::BinaryObjectString));
         I32(id);
-        Lps(target.text);
+        Lps(text);
       } else {
         U8(uint8_t(RecordType::MemberReference));
         I32(id);
