@@ -11,6 +11,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/UISystem.h"
+#include "game/core/TownPlaces.h"
 #include "engine/scene/World.h"
 #include "engine/system/DebugDraw.h"
 #include "engine/system/Device.h"
@@ -53,7 +54,8 @@ bool Game::Start(const Options& o, std::string& error) {
   // Module order is frame order: physics steps first; the UI lays out and draws before the
   // renderer presents, and needs the input reset first.
   world_->AddModule<PhysicsWorld>();
-  world_->AddModule<NavigationWorld>();
+  // The navmesh is baked for the town's scale: 1 m doors and 0.2 m steps.
+  world_->AddModule<NavigationWorld>()->settings = TownPlaces::NavSettings();
   world_->AddModule<UISystem>();
   renderer_ = world_->AddModule<Renderer>(window_ && window_->HasContext() ? window_.get() : nullptr);
   renderer_->present = windowed_;

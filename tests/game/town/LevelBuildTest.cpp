@@ -1,0 +1,210 @@
+// The level builder on small descriptions: what it makes of rooms, openings, stairs, basements
+// and passthrough blocks, loaded as scenes and probed with rays; and what it refuses.
+#ifdef HW_LEVELBUILD_LINKED
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "LevelBuild.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
+
+namespace {
+
+std::string Build(const std::string& level, bool backdrop = false, std::string* error = nullptr) {
+  levelbuild::BuildOptions o;
+  o.backdrop = backdrop;
+  std::string out, err;
+  bool ok = levelbuild::BuildLevel(level, "test.level", o, out, err);
+  if (error) *error = err;
+  return ok ? out : std::string();
+}
+
+class LevelBuild : public ::testing::Test {
+ protected:
+  void SetUp() override { world.AddModule<hw::PhysicsWorld>(); }
+  hw::Scene* Load(const std::string& level) {
+    std::string text = Build(level), err;
+    EXPECT_FALSE(text.empty());
+    hw::Scene* s = hw::SceneManager::LoadFromText(text, "Test", "test.scene", &err);
+    EXPECT_NE(s, nullptr) << err;
+    world.Step(1.0 / 60.0);
+    hw::Physics::SyncTransforms();
+    return s;
+  }
+  static hw::RaycastHit Ray(glm::vec3 from, glm::vec3 dir, float len = 20) {
+    hw::RaycastHit h;
+    hw::Physics::Raycast(from, dir, h, len);
+    return h;
+  }
+  hw::World world;
+};
+
+const char* kTwoRooms = R"(
+building "House" {
+  at 0 0 0
+  room "West" {
+    rect 0 0 4 4
+    door east 2 "Between"
+    window south 2
+  }
+  room "East" { rect 4 0 4 4 }
+}
+)";
+
+TEST_F(LevelBuild, RoomsSideBySideShareOneWallCutOnceAroundTheirDoor) {
+  ASSERT_NE(Load(kTwoRooms), nullptr);
+  // Through the doorway the ray meets the door's leaf, on the shared wall's line.
+  hw::RaycastHit door = Ray({2, 1.2f, 2}, {1, 0, 0});
+  ASSERT_NE(door.gameObject, nullptr);
+  EXPECT_EQ(door.gameObject->tag, "Door");
+  EXPECT_NEAR(door.point.x, 4.0f, 0.05f);
+  // Beside the doorway it meets the wall's face; there is one wall there, not two.
+  hw::RaycastHit wall = Ray({2, 1.2f, 0.8f}, {1, 0, 0});
+  ASSERT_NE(wall.gameObject, nullptr);
+  EXPECT_NEAR(wall.point.x, 3.9f, 0.01f);
+  hw::RaycastHit back = Ray({6, 1.2f, 0.8f}, {-1, 0, 0});
+  EXPECT_EQ(back.gameObject, wall.gameObject);
+  // Above the doorway, the lintel; below the window, the sill's wall; through it, glass.
+  EXPECT_NEAR(Ray({2, 2.6f, 2}, {1, 0, 0}).point.x, 3.9f, 0.01f);
+  EXPECT_NE(Ray({2, 1.5f, 2}, {0, 0, -1}).gameObject, nullptr);
+  EXPECT_NEAR(Ray({2, 0.5f, 2}, {0, 0, -1}).point.z, 0.1f, 0.01f);
+  // Floors stop at the walls' faces and stand 0.2 m above the ground.
+  EXPECT_NEAR(Ray({2, 1, 2}, {0, -1, 0}).point.y, 0.2f, 1e-3f);
+}
+
+TEST_F(LevelBuild, ADoorIsHingedOnItsWallAndOpensIntoTheRoomThatDeclaresIt) {
+  ASSERT_NE(Load(kTwoRooms), nullptr);
+  hw::GameObject* d = hw::GameObject::FindByPath("Town/House/Between");
+  ASSERT_NE(d, nullptr);
+  // Declared on West's east side: its +Z points east, out of West.
+  glm::vec3 f = d->transform->Forward();
+  EXPECT_NEAR(f.x, 1.0f, 1e-4f);
+  // The hinge is at one jamb, at floor level; the leaf runs 1 m along the wall from it.
+  glm::vec3 p = d->transform->Position();
+  EXPECT_NEAR(p.x, 4.0f, 1e-4f);
+  EXPECT_NEAR(p.y, 0.2f, 1e-4f);
+  EXPECT_NEAR(std::fabs(p.z - 2.0f), 0.5f, 1e-4f);
+  hw::Transform* leaf = d->transform->Find("Leaf");
+  ASSERT_NE(leaf, nullptr);
+  hw::Bounds b = leaf->gameObject->GetComponent<hw::BoxCollider>()->GetBounds();
+  EXPECT_NEAR(b.min.z, 1.5f, 0.02f);
+  EXPECT_NEAR(b.max.z, 2.5f, 0.02f);
+  // Turning the leaf by +90 swings it into West (towards -X).
+  leaf->SetLocalEulerAngles({0, 90, 0});
+  hw::Physics::SyncTransforms();
+  b = leaf->gameObject->GetComponent<hw::BoxCollider>()->GetBounds();
+  EXPECT_LT(b.min.x, 3.2f);
+  EXPECT_LT(b.max.x, 4.1f);
+}
+
+TEST_F(LevelBuild, StairsClimbInStepsOfTwentyCentimetresThroughAHoleInTheFloorAbove) {
+  ASSERT_NE(Load(R"(
+building "B" {
+  room "Down" { rect 0 0 6 4 }
+  room "Up" { storey 1  rect 0 0 6 4 }
+  stairs "S" { storey 0  rect 1 1 3.6 1.2  up east }
+}
+)"),
+            nullptr);
+  float last = 0.2f;
+  int steps = 0;
+  for (float x = 1.05f; x < 4.6f; x += 0.05f) {
+    float y = Ray({x, 5, 1.6f}, {0, -1, 0}).point.y;
+    EXPECT_LE(y - last, 0.2f + 1e-3f) << x;
+    EXPECT_GE(y, last - 1e-3f) << x;
+    if (y > last + 0.05f) ++steps;
+    last = y;
+  }
+  EXPECT_EQ(steps, 15);            // 3 m in steps of 0.2 m, the last one level with the floor above
+  EXPECT_NEAR(last, 3.2f, 1e-3f);  // and past them, the upper floor
+  // Beside the stairs the upper floor is whole, with a rail along the hole.
+  EXPECT_NEAR(Ray({2, 5, 3}, {0, -1, 0}).point.y, 3.2f, 1e-3f);
+  EXPECT_GT(Ray({2, 3.5f, 3}, {0, 0, -1}, 2).distance, 0.0f);
+}
+
+TEST_F(LevelBuild, ABasementCutsTheGroundAndIsCappedWhereNoRoomIsAbove) {
+  ASSERT_NE(Load(R"(
+ground "G" { rect -20 -20 40 40 }
+building "B" {
+  at 0 0 0
+  room "Ground" { rect 0 0 4 4 }
+  room "Cellar" { storey -1  rect 0 -3 4 7 }
+}
+)"),
+            nullptr);
+  // Under the house: the ground floor's slab, then the cellar's floor 3 m down.
+  EXPECT_NEAR(Ray({2, 1, 2}, {0, -1, 0}).point.y, 0.2f, 1e-3f);
+  EXPECT_NEAR(Ray({2, -0.5f, 2}, {0, -1, 0}).point.y, -2.8f, 1e-3f);
+  // Outside the house over the cellar: a cap flush with the ground, the cellar under it.
+  EXPECT_NEAR(Ray({2, 1, -1.5f}, {0, -1, 0}).point.y, 0.0f, 1e-3f);
+  EXPECT_NEAR(Ray({2, -0.5f, -1.5f}, {0, -1, 0}).point.y, -2.8f, 1e-3f);
+  // Elsewhere, the ground.
+  EXPECT_NEAR(Ray({10, 1, 10}, {0, -1, 0}).point.y, 0.0f, 1e-3f);
+}
+
+TEST_F(LevelBuild, PassthroughBlocksReachTheSceneAndTheBackdropKeepsOnlyLooks) {
+  const char* level = R"(
+building "B" {
+  room "R" {
+    rect 0 0 4 4
+    door south 2 "D" keyhole {
+      component BoxCollider { size 1 1 1 }   // stands in for the door's script
+    }
+    point "Spot" { at 1 0 1 }
+    zone "Z" { at 2 0 2  size 1 1 1 }
+    lamp
+  }
+}
+)";
+  std::string full = Build(level), looks = Build(level, true);
+  EXPECT_NE(full.find("component BoxCollider { size 1 1 1 }"), std::string::npos);
+  EXPECT_NE(full.find("\"CameraPlace\""), std::string::npos);
+  EXPECT_NE(full.find("\"Spot\""), std::string::npos);
+  for (const char* gone : {"BoxCollider", "\"Spot\"", "\"Z\"", "component Light", "NavMeshObstacle", "\"CameraPlace\""})
+    EXPECT_EQ(looks.find(gone), std::string::npos) << gone;
+  // Every renderer of the backdrop is merged into static batches.
+  size_t renderers = 0, statics = 0;
+  for (size_t p = looks.find("MeshRenderer"); p != std::string::npos; p = looks.find("MeshRenderer", p + 1)) ++renderers;
+  for (size_t p = looks.find("static true"); p != std::string::npos; p = looks.find("static true", p + 1)) ++statics;
+  EXPECT_GT(renderers, 10u);
+  EXPECT_EQ(renderers, statics);
+  // The same description always gives the same file.
+  EXPECT_EQ(Build(level), full);
+}
+
+TEST(LevelBuildErrors, MistakesAreRefusedWithTheirLine) {
+  struct Case {
+    const char* level;
+    int line;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"building \"B\" {\n  room \"R\" {\n    rect 0 0 4 4\n    door east 0.3\n  }\n}\n", 4, "does not fit"},
+      {"building \"B\" {\n  room \"R\" {\n    rect 0 0 4 4\n    door east 2\n    window east 2.5\n  }\n}\n", 5, "overlaps"},
+      {"building \"B\" {\n  room \"R\" { rect 0 0 4 4  colour #ffffff }\n}\n", 2, "unknown property 'colour'"},
+      {"box \"X\" { at 0 0 0 size 1 1 1 color brick }\n", 1, "no colour named 'brick'"},
+      {"building \"B\" {\n  yaw 30\n  room \"C\" { storey -1  rect 0 0 4 4 }\n}\n", 1, "multiple of 90"},
+      {"room \"R\" { rect 0 0 4 4 }\n", 1, "belongs in a building"},
+      {"building \"B\" {\n  room \"R\" {\n    rect 0 0 4 4\n    door north 2 \"D\" parent \"Nowhere\"\n  }\n}\n", 4,
+       "to put the door under"},
+      {"building \"B\" {\n  room \"R\" { rect 0 0 4 4\n", 2, "missing '}' for the block opened here"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_TRUE(Build(c.level, false, &err).empty()) << c.level;
+    EXPECT_NE(err.find("test.level:" + std::to_string(c.line) + ":"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+  }
+}
+
+}  // namespace
+#endif

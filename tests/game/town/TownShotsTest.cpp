@@ -1,0 +1,167 @@
+// The town drawn offscreen from the tour's viewpoints: each picture must show something
+// (not one flat colour). With HW_TOWN_SHOTS_DIR set, every place is saved there as a PNG.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/navigation/NavigationWorld.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Picture.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
+#include "game/core/TownPlaces.h"
+
+namespace {
+
+// Spread of the picture's brightness: a blank or single-colour frame has none.
+double Spread(const std::vector<uint8_t>& rgba) {
+  double sum = 0, sq = 0;
+  size_t n = rgba.size() / 4;
+  for (size_t i = 0; i < n; i += 7) {
+    double l = 0.3 * rgba[i * 4] + 0.59 * rgba[i * 4 + 1] + 0.11 * rgba[i * 4 + 2];
+    sum += l;
+    sq += l * l;
+  }
+  double m = n / 7 ? sum / double(n / 7) : 0;
+  return sq / double(std::max<size_t>(1, n / 7)) - m * m;
+}
+
+TEST(TownShots, EveryViewpointShowsItsPlace) {
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  const char* dir = std::getenv("HW_TOWN_SHOTS_DIR");
+  hw::Window window;
+  hw::WindowSettings ws;
+  ws.width = 960;
+  ws.height = 540;
+  ws.hidden = true;
+  ws.vsync = false;
+  if (!window.Open(ws)) GTEST_SKIP() << "no offscreen GL: " << window.Error();
+  hw::RenderSettings::Reset();
+  hw::World world;
+  auto* renderer = world.AddModule<hw::Renderer>(&window);
+  renderer->present = false;
+  world.AddModule<hw::PhysicsWorld>();
+  world.AddModule<hw::NavigationWorld>()->settings = TownPlaces::NavSettings();
+  std::string err;
+  ASSERT_NE(hw::SceneManager::LoadSceneNow(TownPlaces::kSceneName, &err), nullptr) << err;
+  // The scene's own cameras (the player's) step aside for the shots.
+  for (hw::Camera* other : std::vector<hw::Camera*>(hw::Camera::All())) other->SetEnabled(false);
+  hw::GameObject* cam = hw::GameObject::Create("TourCamera");
+  auto* c = cam->AddComponent<hw::Camera>();
+  c->fieldOfView = 62;
+  c->nearClip = 0.05f;
+  c->farClip = 400;
+  c->backgroundColor = {0.62f, 0.72f, 0.82f, 1};
+  int shown = 0;
+  // Contact sheets of six places at half size, for looking through the town at a glance.
+  hw::Picture sheet;
+  int sheetNo = 0;
+  auto flush = [&] {
+    if (dir && !sheet.Empty()) hw::SavePng(std::string(dir) + "/sheet" + std::to_string(sheetNo++) + ".png", sheet);
+    sheet = {};
+  };
+  for (const TownPlace& p : TownPlaces::Places()) {
+    if (!dir && shown >= 4) break;
+    const char* only = std::getenv("HW_TOWN_SHOTS_ONLY");
+    if (only && std::string(only).find(p.name) == std::string::npos) continue;
+    cam->transform->SetPosition(p.viewPosition);
+    cam->transform->LookAt(p.viewTarget);
+    world.Step(1.0 / 60.0);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer->ReadPixels(px, w, h));
+    EXPECT_GT(Spread(px), 40.0) << p.name << " looks blank";
+    if (dir) {
+      EXPECT_TRUE(renderer->SaveScreenshot(std::string(dir) + "/" + p.name + ".png"));
+      if (sheet.Empty()) {
+        sheet.width = w;
+        sheet.height = h / 2 * 3;
+        sheet.rgba.assign(size_t(sheet.width) * size_t(sheet.height) * 4, 0);
+      }
+      int slot = shown % 6, ox = (slot % 2) * (w / 2), oy = (slot / 2) * (h / 2);
+      for (int y = 0; y < h / 2; ++y)
+        for (int x = 0; x < w / 2; ++x)
+          for (int k = 0; k < 4; ++k)
+            sheet.rgba[(size_t(oy + y) * size_t(sheet.width) + size_t(ox + x)) * 4 + size_t(k)] =
+                px[(size_t(2 * y) * size_t(w) + size_t(2 * x)) * 4 + size_t(k)];
+      if (slot == 5) flush();
+    }
+    ++shown;
+  }
+  flush();
+}
+
+double MeanLight(const std::vector<uint8_t>& rgba) {
+  double sum = 0;
+  size_t n = rgba.size() / 4;
+  for (size_t i = 0; i < n; ++i) sum += 0.3 * rgba[i * 4] + 0.59 * rgba[i * 4 + 1] + 0.11 * rgba[i * 4 + 2];
+  return n ? sum / double(n) : 0;
+}
+
+// No lamp burns in the basement before the power is on: it is much darker than the house.
+TEST(TownShots, TheBasementIsDarkerThanTheRoomsAbove) {
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  hw::Window window;
+  hw::WindowSettings ws;
+  ws.width = 480;
+  ws.height = 270;
+  ws.hidden = true;
+  ws.vsync = false;
+  if (!window.Open(ws)) GTEST_SKIP() << "no offscreen GL: " << window.Error();
+  hw::RenderSettings::Reset();
+  hw::World world;
+  auto* renderer = world.AddModule<hw::Renderer>(&window);
+  renderer->present = false;
+  std::string err;
+  ASSERT_NE(hw::SceneManager::LoadSceneNow(TownPlaces::kSceneName, &err), nullptr) << err;
+  // The scene's own cameras (the player's) step aside for the shots.
+  for (hw::Camera* other : std::vector<hw::Camera*>(hw::Camera::All())) other->SetEnabled(false);
+  hw::GameObject* cam = hw::GameObject::Create("TourCamera");
+  cam->AddComponent<hw::Camera>()->nearClip = 0.05f;
+  auto light = [&](const char* place) {
+    const TownPlace* p = TownPlaces::Find(place);
+    cam->transform->SetPosition(p->viewPosition);
+    cam->transform->LookAt(p->viewTarget);
+    world.Step(1.0 / 60.0);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(renderer->ReadPixels(px, w, h));
+    return MeanLight(px);
+  };
+  double hall = light("NeighbourHall"), corridor = light("BasementCorridor"), boiler = light("BasementBoiler");
+  EXPECT_LT(corridor, hall * 0.6);
+  EXPECT_LT(boiler, hall * 0.6);
+}
+
+TEST(TownShots, TheMenuBackdropShowsTheTown) {
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  hw::Window window;
+  hw::WindowSettings ws;
+  ws.width = 960;
+  ws.height = 540;
+  ws.hidden = true;
+  ws.vsync = false;
+  if (!window.Open(ws)) GTEST_SKIP() << "no offscreen GL: " << window.Error();
+  hw::RenderSettings::Reset();
+  hw::World world;
+  auto* renderer = world.AddModule<hw::Renderer>(&window);
+  renderer->present = false;
+  std::string err;
+  ASSERT_NE(hw::SceneManager::LoadSceneNow("MainMenu", &err), nullptr) << err;
+  for (int i = 0; i < 3; ++i) world.Step(1.0 / 60.0);
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(renderer->ReadPixels(px, w, h));
+  EXPECT_GT(Spread(px), 40.0);
+  if (const char* dir = std::getenv("HW_TOWN_SHOTS_DIR")) renderer->SaveScreenshot(std::string(dir) + "/MainMenu.png");
+}
+
+}  // namespace
