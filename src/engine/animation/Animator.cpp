@@ -250,7 +250,8 @@ std::string Animator::DescribeParameters() const {
 // ---- binding --------------------------------------------------------------------------------
 
 Transform* Animator::AvatarRoot() const {
-  if (avatarSet_) return avatarRoot_ ? avatarRoot_ : transform;
+  // A destroyed model is never handed out (the watch is empty for a model elsewhere).
+  if (avatarSet_) return avatarRoot_ && avatarWatch_.Intact() ? avatarRoot_ : transform;
   if (!avatar.empty())
     if (Transform* t = transform->Find(avatar)) return t;
   return transform;
@@ -262,7 +263,19 @@ int Animator::BoundBoneCount() const {
   return n;
 }
 
+void Animator::DropLostBones() {
+  if (!bound_) return;
+  const bool avatarGone = !avatarWatch_.Intact();
+  if (!avatarGone && boneWatch_.Intact()) return;
+  if (avatarGone) avatarRoot_ = nullptr;
+  for (BoneBinding& b : bones_) b = BoneBinding{};
+  avatarWatch_.Clear();
+  boneWatch_.Clear();
+  bound_ = false;
+}
+
 void Animator::RestoreRest() {
+  DropLostBones();
   if (!bound_) return;
   for (BoneBinding& b : bones_) {
     if (!b.t) continue;
@@ -298,6 +311,11 @@ void Animator::Bind() {
     b.t = root->gameObject->name == names[size_t(i)] ? root : root->FindDeep(names[size_t(i)]);
   }
   RecordRest();
+  avatarWatch_.Clear();
+  boneWatch_.Clear();
+  if (root != transform) avatarWatch_.Watch(transform, root);  // a model elsewhere is not watched
+  for (const BoneBinding& b : bones_)
+    if (b.t) boneWatch_.Watch(root, b.t);
   bindChildCount_ = root->ChildCount();
   bound_ = true;
 
@@ -316,7 +334,6 @@ void Animator::Bind() {
 }
 
 void Animator::BindClipStates() {
-  clips_ = gameObject ? gameObject->GetComponent<ClipAnimation>() : nullptr;
   if (clipStatesBound_) return;
   clipStatesBound_ = true;
   clipStates_.clear();
@@ -341,13 +358,14 @@ void Animator::BindClipStates() {
 }
 
 void Animator::UpdateClipStates() {
-  if (!clipStates_.empty() && !clips_) clips_ = gameObject->GetComponent<ClipAnimation>();
   for (ClipState& cs : clipStates_) {
     bool now = GetBool(cs.param);
     if (now == cs.last) continue;
     cs.last = now;
     const std::string& clip = now ? cs.onClip : cs.offClip;
-    if (!clip.empty() && clips_) clips_->Play(clip);
+    // Looked up on the edge only: the clip component may have come or gone since binding.
+    if (clip.empty()) continue;
+    if (auto* clips = gameObject->GetComponent<ClipAnimation>()) clips->Play(clip);
   }
 }
 
@@ -375,6 +393,7 @@ void Animator::SetAvatar(Transform* modelRoot) {
   bound_ = false;
   avatarRoot_ = modelRoot;
   avatarSet_ = true;
+  avatarWatch_.Clear();  // Bind watches the new one
   Bind();
 }
 
@@ -408,6 +427,7 @@ void Animator::OnLateUpdate() {
 }
 
 void Animator::Evaluate(float dt) {
+  DropLostBones();
   if (!bound_) Bind();
   // A model that grows its bones later (built after this animator) is picked up then.
   if (BoundBoneCount() == 0 && AvatarRoot()->ChildCount() != bindChildCount_) {

@@ -38,6 +38,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/animation/Rig.h"
+#include "engine/animation/TransformWatch.h"
 #include "engine/scene/Component.h"
 #include "engine/tasks/Event.h"
 
@@ -188,6 +189,8 @@ class Animator : public Component {
   bool Flag(int index) const { return params_[size_t(index)].value != 0.0f; }
 
   void Bind();
+  // Lets go of the bones (and the model) when one of them was destroyed since binding.
+  void DropLostBones();
   void RestoreRest();
   void RecordRest();
   void BindClipStates();
@@ -211,7 +214,8 @@ class Animator : public Component {
   RigKind boundRig_ = RigKind::Humanoid;
   float scale_ = 1.0f;  // the bound figure's size against the reference proportions
   float thigh_ = 0.41f, shin_ = 0.41f;
-  ClipAnimation* clips_ = nullptr;
+  TransformWatch avatarWatch_;  // the model below this object
+  TransformWatch boneWatch_;    // the bones below the model
   std::vector<ClipState> clipStates_;
   bool clipStatesBound_ = false;
 

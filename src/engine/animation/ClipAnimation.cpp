@@ -120,7 +120,7 @@ bool ClipAnimation::Play(std::string_view clipName) {
   const AnimationClip* clip = FindOrLoad(clipName);
   if (!clip) return false;
   current_ = clip;
-  Bind(*clip, transformSinks_, floatSinks_);
+  BindPlaying();
   time_ = 0.0;
   startFrame_ = Time::frameCount;
   playing_ = true;
@@ -137,6 +137,7 @@ void ClipAnimation::Stop(std::string_view clipName) {
 
 void ClipAnimation::Advance(float dt) {
   if (!playing_ || !current_) return;
+  if (!SinksAlive()) BindPlaying();
   time_ += double(dt);
   if (current_->Ends() && time_ >= double(current_->length)) {
     Apply(current_->length, transformSinks_, floatSinks_);
@@ -171,13 +172,30 @@ void ClipAnimation::Bind(const AnimationClip& clip, std::vector<TransformSink>& 
     bool any = false;
     for (const auto& c : target->gameObject->Components())
       if (auto* a = dynamic_cast<IAnimatable*>(c.get())) {
-        fs.push_back({&tr, a});
+        fs.push_back({&tr, a, target, c.get()});
         any = true;
       }
     if (!any)
       LogWarning("clip '" + clip.name + "' on '" + gameObject->name + "': nothing at '" + tr.path +
                  "' takes the float '" + tr.floatName + "'");
   }
+}
+
+void ClipAnimation::BindPlaying() {
+  Bind(*current_, transformSinks_, floatSinks_);
+  watch_.Clear();
+  for (const TransformSink& s : transformSinks_) watch_.Watch(transform, s.target);
+  for (const FloatSink& s : floatSinks_) watch_.Watch(transform, s.host);
+}
+
+bool ClipAnimation::SinksAlive() const {
+  if (!watch_.Intact()) return false;
+  for (const FloatSink& s : floatSinks_) {
+    bool attached = false;
+    for (const auto& c : s.host->gameObject->Components()) attached = attached || c.get() == s.component;
+    if (!attached) return false;
+  }
+  return true;
 }
 
 void ClipAnimation::Apply(float t, const std::vector<TransformSink>& ts, const std::vector<FloatSink>& fs) {

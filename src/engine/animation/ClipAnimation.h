@@ -17,6 +17,7 @@
 
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/IAnimatable.h"
+#include "engine/animation/TransformWatch.h"
 #include "engine/scene/Component.h"
 
 namespace hw {
@@ -67,16 +68,22 @@ class ClipAnimation : public Component {
   struct FloatSink {
     const ClipTrack* track;
     IAnimatable* target;
+    const Transform* host;  // the object carrying it
+    const Component* component;  // the same component, to see it is still attached
   };
   const AnimationClip* Find(std::string_view clipName) const;
   const AnimationClip* FindOrLoad(std::string_view clipName);
   void Bind(const AnimationClip& clip, std::vector<TransformSink>& ts, std::vector<FloatSink>& fs) const;
   static void Apply(float t, const std::vector<TransformSink>& ts, const std::vector<FloatSink>& fs);
+  // The playing clip's sinks, bound again when one of their objects went away.
+  void BindPlaying();
+  bool SinksAlive() const;
 
   std::vector<std::shared_ptr<const AnimationClip>> loaded_;
   const AnimationClip* current_ = nullptr;
   std::vector<TransformSink> transformSinks_;
   std::vector<FloatSink> floatSinks_;
+  TransformWatch watch_;
   double time_ = 0.0;
   uint64_t startFrame_ = 0;
   bool playing_ = false;

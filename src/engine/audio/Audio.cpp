@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine/audio/AudioInternal.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/system/Log.h"
@@ -221,12 +222,20 @@ AudioListener* AudioSystem::Active() const {
   return nullptr;
 }
 
+// The ears: the active listener, else the main camera (a scene without a listener still
+// hears from where it is looked at), else the origin.
+const Transform* AudioSystem::Ears() const {
+  if (AudioListener* l = Active()) return l->transform;
+  if (Camera* c = Camera::Main()) return c->transform;
+  return nullptr;
+}
+
 AudioSystem::Pose AudioSystem::ListenerPose() const {
   Pose p;
-  if (AudioListener* l = Active()) {
-    p.position = l->transform->Position();
-    p.forward = l->transform->Forward();
-    p.up = l->transform->Up();
+  if (const Transform* t = Ears()) {
+    p.position = t->Position();
+    p.forward = t->Forward();
+    p.up = t->Up();
   }
   return p;
 }
@@ -372,10 +381,7 @@ void Audio::SetMasterVolume(float volume) {
 float Audio::MasterVolume() { return AudioSystem::Get().master; }
 AudioListener* Audio::ActiveListener() { return AudioSystem::Get().Active(); }
 
-glm::vec3 Audio::ListenerPosition() {
-  AudioListener* l = ActiveListener();
-  return l ? l->transform->Position() : glm::vec3(0.0f);
-}
+glm::vec3 Audio::ListenerPosition() { return AudioSystem::Get().ListenerPose().position; }
 
 size_t Audio::PlayingCount() {
   size_t n = 0;

@@ -37,7 +37,8 @@ class Audio {
   static void SetMasterVolume(float volume);
   static float MasterVolume();
 
-  // The listener that hears: the most recently enabled active one (none: the origin).
+  // The listener that hears: the most recently enabled active one. With none, the main
+  // camera hears (Camera::Main), and with no camera either, the origin.
   static AudioListener* ActiveListener();
   static glm::vec3 ListenerPosition();
 

@@ -38,6 +38,8 @@ class AudioSystem {
   void RemoveListener(AudioListener* l);
   void ListenerEnabled(AudioListener* l);
   AudioListener* Active() const;
+  // Where the sounds are heard from: the active listener, else the main camera, else none.
+  const Transform* Ears() const;
 
   // Clips' device buffers.
   uint32_t MakeBuffer(const AudioClip& clip);
@@ -52,13 +54,14 @@ class AudioSystem {
   std::vector<AudioSource*> sources;
   std::vector<AudioListener*> listeners;
 
- private:
   struct Pose {
     glm::vec3 position{0.0f};
     glm::vec3 forward{0, 0, 1};
     glm::vec3 up{0, 1, 0};
   };
   Pose ListenerPose() const;
+
+ private:
   float Attenuation(const AudioSource& s, const Pose& listener) const;
   void Apply(AudioSource& s, AudioSource::Voice& v, bool isMain, float atten);
   uint32_t MainSource(AudioSource& s);

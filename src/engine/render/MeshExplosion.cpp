@@ -131,12 +131,13 @@ void MeshExplosion::Explode(const glm::vec3& origin) {
     glm::vec3 vel = dir * force * rng_.NextFloat(0.6f, 1.2f) + glm::vec3(0, force * upwardBias, 0);
     glm::vec3 ang(rng_.NextFloat(-spin, spin), rng_.NextFloat(-spin, spin), rng_.NextFloat(-spin, spin));
     Bounds pb = part.mesh->bounds.Transformed(part.world);
-    pieces_.push_back({g, pos, vel, rot, ang, localScale, std::max(pos.y - pb.min.y, 0.0f)});
+    pieces_.push_back({g, g->transform, pos, vel, rot, ang, localScale, std::max(pos.y - pb.min.y, 0.0f)});
   }
 }
 
 void MeshExplosion::OnUpdate() {
   if (pieces_.empty()) return;
+  DropLostPieces();
   float dt = Time::deltaTime;
   if (dt <= 0.0f) return;
   age_ += dt;
@@ -165,7 +166,13 @@ void MeshExplosion::OnUpdate() {
   }
 }
 
+void MeshExplosion::DropLostPieces() {
+  const auto& kids = transform->Children();
+  std::erase_if(pieces_, [&](const PieceState& p) { return std::find(kids.begin(), kids.end(), p.t) == kids.end(); });
+}
+
 void MeshExplosion::RemovePieces() {
+  DropLostPieces();
   for (auto& p : pieces_) GameObject::Destroy(p.object);
   pieces_.clear();
 }

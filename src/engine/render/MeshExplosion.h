@@ -15,6 +15,7 @@
 namespace hw {
 
 class GameObject;
+class Transform;
 
 class MeshExplosion : public Component {
  public:
@@ -43,6 +44,7 @@ class MeshExplosion : public Component {
  private:
   struct PieceState {
     GameObject* object;
+    const Transform* t;   // the object's transform, compared (never read) to see it is still ours
     glm::vec3 position;   // world
     glm::vec3 velocity;
     glm::quat rotation;   // world
@@ -51,6 +53,8 @@ class MeshExplosion : public Component {
     float restHeight;     // how far its centre sits above the floor when resting
   };
   void RemovePieces();
+  // Forgets pieces that other code destroyed: a piece is ours while it is among our children.
+  void DropLostPieces();
   std::vector<PieceState> pieces_;
   Random rng_;
   float age_ = 0.0f;

@@ -129,16 +129,23 @@ struct Frustum {
   }
 };
 
+// Whether a shader compiled or a program linked; the driver's log in err when not.
+template <class GetIv, class GetLog>
+bool Succeeded(GLuint id, GLenum status, GetIv getIv, GetLog getLog, std::string& err) {
+  GLint ok = 0;
+  getIv(id, status, &ok);
+  if (ok) return true;
+  char log[2048];
+  getLog(id, GLsizei(sizeof log), nullptr, log);
+  err = log;
+  return false;
+}
+
 GLuint Compile(GLenum type, const char* src, std::string& err) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    err = log;
+  if (!Succeeded(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, err)) {
     glDeleteShader(s);
     return 0;
   }
@@ -159,12 +166,7 @@ GLuint Link(const char* vs, const char* fs, std::string& err) {
   glLinkProgram(p);
   glDeleteShader(v);
   glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    err = log;
+  if (!Succeeded(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, err)) {
     glDeleteProgram(p);
     return 0;
   }
@@ -1223,12 +1225,16 @@ void Renderer::Render() {
   I.cameras.clear();
   for (Camera* c : Camera::All())
     if (c->IsActiveAndEnabled()) I.cameras.push_back(c);
-  // Cameras drawing into textures go first so the screen cameras (and the UI) see this frame's.
-  std::stable_sort(I.cameras.begin(), I.cameras.end(), [](const Camera* a, const Camera* b) {
+  // Cameras drawing into textures go first so the screen cameras (and the UI) see this frame's;
+  // then by depth, in creation order where equal. An insertion sort: a handful of cameras, and
+  // std::stable_sort would take a buffer from the heap every frame.
+  auto before = [](const Camera* a, const Camera* b) {
     bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
     if (ta != tb) return ta;
     return a->depth < b->depth;
-  });
+  };
+  for (size_t i = 1; i < I.cameras.size(); ++i)
+    for (size_t j = i; j > 0 && before(I.cameras[j], I.cameras[j - 1]); --j) std::swap(I.cameras[j], I.cameras[j - 1]);
   stats_.cameras = int(I.cameras.size());
 
   Camera* main = Camera::Main();

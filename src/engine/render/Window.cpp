@@ -11,13 +11,8 @@ namespace hw {
 Window::~Window() { Close(); }
 
 bool Window::Fail(const std::string& why) {
+  Close();
   error_ = why;
-  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-  context_ = nullptr;
-  if (window_) SDL_DestroyWindow(window_);
-  window_ = nullptr;
-  if (sdlVideoInited_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  sdlVideoInited_ = false;
   return false;
 }
 
@@ -142,6 +137,19 @@ bool Window::HandleEvent(const SDL_Event& e) {
           }
           break;
         default: break;
+      }
+      return false;
+    // A phone sends the app to the background without any window event.
+    case SDL_APP_WILLENTERBACKGROUND:
+      if (focused_) {
+        focused_ = false;
+        focusLost.Raise();
+      }
+      return false;
+    case SDL_APP_DIDENTERFOREGROUND:
+      if (!focused_) {
+        focused_ = true;
+        focusGained.Raise();
       }
       return false;
     case SDL_KEYDOWN:

@@ -50,7 +50,8 @@ class Window {
   bool Focused() const { return focused_; }
 
   // The app's event pump passes every SDL event here: resizes keep Screen current, focus
-  // changes raise focusLost / focusGained (the game pauses on them), F11 toggles fullscreen.
+  // changes (and a phone app going to the background and back) raise focusLost /
+  // focusGained (the game pauses on them), F11 or Alt+Enter toggles fullscreen.
   // Returns true when the window asked to close.
   bool HandleEvent(const SDL_Event& e);
   bool CloseRequested() const { return closeRequested_; }

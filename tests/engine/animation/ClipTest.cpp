@@ -376,3 +376,27 @@ object "Lift" {
 }
 
 }  // namespace
+
+// ---- lifetimes ----------------------------------------------------------------------------------
+
+// A door leaf sawn off or a panel removed while its clip plays: the clip goes on without it.
+TEST_F(ClipPlayback, ATargetDestroyedWhilePlayingIsLetGo) {
+  ASSERT_TRUE(anim->Play("Spin"));
+  Frames(3);
+  hw::GameObject::Destroy(leaf->gameObject);
+  Frames(3);  // under the sanitizer a stale target is a use after free
+  EXPECT_TRUE(anim->IsPlaying());
+  // A new object of the same name is found when the clip is played again.
+  leaf = hw::GameObject::Create("Leaf", obj->transform)->transform;
+  ASSERT_TRUE(anim->Play("Spin"));
+  Frames(15);
+  EXPECT_GT(leaf->LocalEulerAngles().y, 1.0f);
+}
+
+TEST_F(ClipPlayback, AFloatTargetDestroyedWhilePlayingIsLetGo) {
+  ASSERT_TRUE(anim->Play("Fade"));
+  Frames(1);
+  hw::GameObject::Destroy(fader);
+  Frames(3);
+  EXPECT_TRUE(anim->IsPlaying());
+}

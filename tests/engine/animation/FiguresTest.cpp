@@ -169,3 +169,38 @@ TEST_F(FiguresTest, AnimatorBuiltBeforeItsFigurePicksTheBonesUpLater) {
 }
 
 }  // namespace
+
+// The old look thrown away after a swap, or a model removed under a running animator: the
+// animator lets go of its bones instead of driving freed ones.
+TEST_F(FiguresTest, DestroyingTheDrivenModelLeavesTheAnimatorIdle) {
+  hw::GameObject* enemy = hw::GameObject::Create("Enemy");
+  hw::Figure* first = hw::Figures::BuildHumanoid(enemy->transform, hw::HumanoidLook::Preset("Neighbour"));
+  auto* a = enemy->AddComponent<hw::Animator>();
+  a->SetAvatar(first->transform);
+  a->SetFloat("Speed", 1.0f);
+  Seconds(0.5);
+  ASSERT_GT(a->BoundBoneCount(), 0);
+  hw::GameObject::Destroy(first->gameObject);
+  Seconds(0.5);  // under the sanitizer a stale bone is a use after free
+  EXPECT_EQ(a->BoundBoneCount(), 0);
+
+  // A new model built later is picked up and driven.
+  hw::Figure* second = hw::Figures::BuildHumanoid(enemy->transform, hw::HumanoidLook::Preset("NeighbourFarmer"));
+  a->SetAvatar(second->transform);
+  Seconds(0.5);
+  EXPECT_EQ(a->Bone(H::Hips), second->Bone("Hips"));
+}
+
+TEST_F(FiguresTest, ADestroyedBoneIsForgottenAndTheRestStillMove) {
+  auto* a = Character(hw::HumanoidLook::Preset("Neighbour"));
+  a->SetFloat("Speed", 1.0f);
+  Seconds(0.5);
+  const int before = a->BoundBoneCount();
+  hw::GameObject::Destroy(a->Bone(H::LeftFoot)->gameObject);
+  Seconds(0.5);  // under the sanitizer a stale bone is a use after free
+  EXPECT_EQ(a->Bone(H::LeftFoot), nullptr);
+  EXPECT_EQ(a->BoundBoneCount(), before - 1);
+  const glm::vec3 knee = Pos(a, H::RightLowerLeg);
+  Seconds(0.25);
+  EXPECT_GT(glm::distance(Pos(a, H::RightLowerLeg), knee), 0.01f) << "the other leg still walks";
+}

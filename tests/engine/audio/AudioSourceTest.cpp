@@ -4,6 +4,7 @@
 
 #include "WavBytes.h"
 #include "engine/audio/Audio.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
@@ -28,6 +29,15 @@ class AudioSourceTest : public ::testing::Test {
   void TearDown() override { Audio::SetMasterVolume(1.0f); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) world.Step(1.0 / 60.0);
+  }
+  // A long 3D sound at a place, full up to 1 m and fading out to 200 m.
+  void PlayThreeD(glm::vec3 at) {
+    src->clip = Clip(10.0f);
+    src->spatialBlend = 1.0f;
+    src->minDistance = 1.0f;
+    src->maxDistance = 200.0f;
+    obj->transform->SetPosition(at);
+    src->Play();
   }
 
   World world;
@@ -226,12 +236,7 @@ TEST_F(AudioSourceTest, TheLatestEnabledListenerHears) {
   EXPECT_EQ(Audio::ActiveListener(), lb);
   EXPECT_EQ(Audio::ListenerPosition(), glm::vec3(100.0f, 0.0f, 0.0f));
 
-  src->clip = Clip(10.0f);
-  src->spatialBlend = 1.0f;
-  src->minDistance = 1.0f;
-  src->maxDistance = 200.0f;
-  obj->transform->SetPosition({1.0f, 0.0f, 0.0f});
-  src->Play();
+  PlayThreeD({1.0f, 0.0f, 0.0f});
   Frames(1);
   EXPECT_NEAR(src->HeardGain(), 1.0f / 99.0f, 1e-5f);
 
@@ -244,6 +249,28 @@ TEST_F(AudioSourceTest, TheLatestEnabledListenerHears) {
   GameObject::Destroy(b);
   Frames(1);
   EXPECT_EQ(Audio::ActiveListener(), la);
+}
+
+// A scene with no listener hears from its main camera, and a listener wins over it.
+TEST_F(AudioSourceTest, WithoutAListenerTheMainCameraHears) {
+  PlayThreeD({0.0f, 0.0f, 10.0f});
+  Frames(1);
+  EXPECT_NEAR(src->HeardGain(), 1.0f / 10.0f, 1e-5f) << "no camera: the origin hears";
+
+  GameObject* cam = GameObject::Create("Main Camera");
+  cam->tag = "MainCamera";
+  cam->transform->SetPosition({0.0f, 0.0f, 8.0f});
+  cam->AddComponent<Camera>();
+  Frames(1);
+  EXPECT_EQ(Audio::ActiveListener(), nullptr);
+  EXPECT_EQ(Audio::ListenerPosition(), glm::vec3(0.0f, 0.0f, 8.0f));
+  EXPECT_NEAR(src->HeardGain(), 1.0f / 2.0f, 1e-5f);
+
+  GameObject* ears = GameObject::Create("Ears");
+  ears->transform->SetPosition({0.0f, 0.0f, 6.0f});
+  ears->AddComponent<AudioListener>();
+  Frames(1);
+  EXPECT_NEAR(src->HeardGain(), 1.0f / 4.0f, 1e-5f);
 }
 
 TEST_F(AudioSourceTest, SourcesAreAuthoredAndReadByName) {

@@ -203,4 +203,28 @@ TEST_F(Effects, MeshExplosionMakesOnePiecePerRendererOfAGroup) {
   EXPECT_FALSE(fx->Running());
 }
 
+// The exploded object destroyed, its scene unloaded, or a piece taken away by other code while
+// the pieces fly: nothing is left behind and nothing freed is touched (the sanitizer build).
+TEST_F(Effects, MeshExplosionSurvivesItsObjectPiecesAndSceneGoing) {
+  auto make = [](const char* name) {
+    auto* g = GameObject::Create(name);
+    g->AddComponent<hw::MeshRenderer>()->SetPrimitive(hw::PrimitiveShape::Box, {1, 1, 1});
+    auto* fx = g->AddComponent<hw::MeshExplosion>();
+    fx->Explode();
+    return fx;
+  };
+  hw::MeshExplosion* a = make("A");
+  hw::MeshExplosion* b = make("B");
+  ASSERT_GT(b->PieceCount(), 1);
+  const int pieces = b->PieceCount();
+  Run(0.1f);
+  GameObject::Destroy(a->gameObject);
+  GameObject::Destroy(b->Piece(0));
+  Run(0.2f);
+  EXPECT_EQ(b->PieceCount(), pieces - 1) << "the destroyed piece is let go";
+  EXPECT_TRUE(b->Running());
+  world.UnloadScene(*world.ActiveScene());
+  world.Step(1.0 / 60.0);
+}
+
 }  // namespace

@@ -124,6 +124,41 @@ TEST_F(Render, SunSpotAndAmbientLightTheScene) {
   EXPECT_LT(Brightness(p), 0.02f) << "a spot aimed away";
 }
 
+// The time of day tints the three-colour ambient: faces up take the sky colour, faces to the
+// side the equator's, faces down the ground's; the intensity scales all three.
+TEST_F(Render, TrilightAmbientFollowsWhichWayASurfaceFaces) {
+  hw::RenderSettings::ambientMode = hw::AmbientMode::Trilight;
+  hw::RenderSettings::ambientSkyColor = {0.6f, 0, 0};
+  hw::RenderSettings::ambientEquatorColor = {0, 0.6f, 0};
+  hw::RenderSettings::ambientGroundColor = {0, 0, 0.6f};
+  hw::Camera* cam = MakeCamera({0, 0, -5});
+  MakeBox({0, 0, 0}, {1, 1, 1, 1}, {2, 2, 2});
+  struct View {
+    glm::vec3 pos, euler, colour;
+  };
+  const View views[] = {
+      {{0, 0, -5}, {0, 0, 0}, {0, 0.6f, 0}},    // the front face: equator
+      {{0, 5, 0}, {90, 0, 0}, {0.6f, 0, 0}},    // the top, from above: sky
+      {{0, -5, 0}, {-90, 0, 0}, {0, 0, 0.6f}},  // the bottom, from below: ground
+  };
+  for (const View& v : views) {
+    cam->transform->SetPosition(v.pos);
+    cam->transform->SetEulerAngles(v.euler);
+    Frame();
+    glm::vec3 c = At(kW / 2.0f, kH / 2.0f);
+    EXPECT_NEAR(c.r, v.colour.r, 0.03f) << v.euler.x;
+    EXPECT_NEAR(c.g, v.colour.g, 0.03f) << v.euler.x;
+    EXPECT_NEAR(c.b, v.colour.b, 0.03f) << v.euler.x;
+  }
+  hw::RenderSettings::ambientIntensity = 0.5f;
+  Frame();
+  EXPECT_NEAR(At(kW / 2.0f, kH / 2.0f).b, 0.3f, 0.03f);
+  hw::RenderSettings::ambientMode = hw::AmbientMode::Flat;
+  hw::RenderSettings::ambientColor = {0.4f, 0.4f, 0.4f};
+  Frame();
+  EXPECT_NEAR(At(kW / 2.0f, kH / 2.0f).b, 0.2f, 0.03f) << "flat: one colour, the same intensity";
+}
+
 TEST_F(Render, FogBlendsFarThingsIntoTheFogColour) {
   hw::RenderSettings::ambientColor = {1, 1, 1};
   hw::Camera* cam = MakeCamera({0, 0, 0});
