@@ -176,6 +176,8 @@ void M_FPSController::OnCreate() {
 }
 
 void M_FPSController::OnEnable() {
+  // In play the mouse turns the view; menus release it again.
+  hw::Input::SetCursorCaptured(true);
   using H = M_UIElementsController;
   H::keyHoleActivate.Subscribe(this, &M_FPSController::HideProcessStart);
   H::keyHoleActivate.Subscribe(this, &M_FPSController::UnhideProcessStart);
@@ -191,6 +193,7 @@ void M_FPSController::OnEnable() {
 }
 
 void M_FPSController::OnDisable() {
+  hw::Input::SetCursorCaptured(false);
   using H = M_UIElementsController;
   H::keyHoleActivate.UnsubscribeAll(this);
   H::useGrabButtonClick.UnsubscribeAll(this);
