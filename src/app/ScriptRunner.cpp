@@ -62,14 +62,14 @@ bool Number(const std::string& s, double& out) {
   return end == s.c_str() + s.size() && std::isfinite(out);
 }
 
-struct Spec {
+struct CommandForm {
   const char* name;
   int minArgs, maxArgs;
   bool setup;
   const char* usage;
 };
 
-const Spec kSpecs[] = {
+const CommandForm kCommands[] = {
     {"scene", 1, 1, true, "scene NAME"},
     {"seed", 1, 1, true, "seed N"},
     {"user-dir", 1, 1, true, "user-dir fresh"},
@@ -120,14 +120,14 @@ bool ParseScript(const std::string& text, const std::string& file, Script& out, 
     cmd.name = toks[0];
     cmd.args.assign(toks.begin() + 1, toks.end());
     cmd.quoted.assign(quoted.begin() + 1, quoted.end());
-    const Spec* spec = nullptr;
-    for (const Spec& s : kSpecs)
-      if (cmd.name == s.name) spec = &s;
-    if (!spec) return fail("unknown command '" + cmd.name + "'");
+    const CommandForm* form = nullptr;
+    for (const CommandForm& s : kCommands)
+      if (cmd.name == s.name) form = &s;
+    if (!form) return fail("unknown command '" + cmd.name + "'");
     int n = int(cmd.args.size());
-    if (n < spec->minArgs || n > spec->maxArgs) return fail("usage: " + std::string(spec->usage));
+    if (n < form->minArgs || n > form->maxArgs) return fail("usage: " + std::string(form->usage));
     double d;
-    if (spec->setup) {
+    if (form->setup) {
       if (running) return fail("'" + cmd.name + "' must come before the first command that plays");
       if (cmd.name == "scene") out.scene = cmd.args[0];
       if (cmd.name == "seed") {

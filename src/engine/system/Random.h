@@ -45,7 +45,7 @@ class Random {
   // The global stream.
   static void Seed(uint64_t seed);
   static uint64_t CurrentSeed();
-  // Counts Seed() calls, so streams derived from the seed know when to start over.
+  // Counts Seed() calls, so derived streams know when to start over.
   static uint64_t SeedEpoch();
   static int Range(int minInclusive, int maxExclusive);
   static float Range(float min, float max);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AnimTestUtil.h"
-#include "CountingNew.h"
+#include "support/CountingNew.h"
 #include "engine/animation/ClipAnimation.h"
 
 namespace {

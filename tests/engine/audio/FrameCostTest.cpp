@@ -1,7 +1,7 @@
 // Following the sources and the listener each frame makes no allocation once they play.
 #include <gtest/gtest.h>
 
-#include "../animation/CountingNew.h"
+#include "support/CountingNew.h"
 #include "WavBytes.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"

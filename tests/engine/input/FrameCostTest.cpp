@@ -2,7 +2,7 @@
 // and the reads the player makes - allocates nothing once the fingers are down.
 #include <gtest/gtest.h>
 
-#include "../animation/CountingNew.h"
+#include "support/CountingNew.h"
 #include "engine/input/Input.h"
 #include "engine/render/Screen.h"
 

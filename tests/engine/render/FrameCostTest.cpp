@@ -2,7 +2,7 @@
 // single renderers, every kind of light, smoke, the overlay and a second camera.
 #include <gtest/gtest.h>
 
-#include "../animation/CountingNew.h"
+#include "support/CountingNew.h"
 #include "RenderTestUtil.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/system/DebugDraw.h"
