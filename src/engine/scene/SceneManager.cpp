@@ -62,7 +62,18 @@ class LoaderContext : public BindContext {
           break;
         }
       }
-      if (!found) found = GameObject::FindByPath(path);  // objects kept across loads
+      // Then the objects kept across loads; never the scene being replaced.
+      for (auto& other : World::Get().Scenes()) {
+        if (found || !other->persistent) continue;
+        for (Transform* r : other->Roots()) {
+          if (r->gameObject->name != head) continue;
+          Transform* t = slash == std::string::npos ? r : r->Find(std::string_view(path).substr(slash + 1));
+          if (t) {
+            found = t->gameObject;
+            break;
+          }
+        }
+      }
     }
     if (!found) err = "reference to nothing: @\"" + path + "\"";
     return found;
@@ -91,7 +102,8 @@ void Build(const SceneObjectDesc& d, Transform* parent, std::map<const SceneObje
 
 // Objects are built inactive, every component is created and bound, and only then is
 // the scene activated root by root, so OnCreate sees every authored value and reference.
-Scene* SceneManager::Instantiate(const SceneDoc& doc, const std::string& sceneName, std::string* error) {
+Scene* SceneManager::Instantiate(const SceneDoc& doc, const std::string& sceneName, std::string* error,
+                                 const std::function<void(Scene&)>& beforeActivate) {
   World& w = World::Get();
   Scene* prevActive = w.ActiveScene();
   Scene& scene = w.CreateScene(sceneName);
@@ -150,6 +162,8 @@ Scene* SceneManager::Instantiate(const SceneDoc& doc, const std::string& sceneNa
       }
     }
   }
+  // Everything bound: only now may the scenes it replaces go.
+  if (beforeActivate) beforeActivate(scene);
   for (size_t i = 0; i < roots.size(); ++i) roots[i]->SetActive(rootActive[i]);
   w.NotifySceneLoaded(scene);
   return &scene;
@@ -216,8 +230,8 @@ Scene* SceneManager::LoadSceneNow(const std::string& name, std::string* error) {
     LogError("scene load failed: " + perr.ToString());
     return nullptr;
   }
-  w.UnloadAll();
-  return Instantiate(*doc, name, error);
+  // A scene that fails to bind leaves the current one in place.
+  return Instantiate(*doc, name, error, [&w](Scene& fresh) { w.UnloadAllExcept(&fresh); });
 }
 
 void SceneManager::LoadScene(const std::string& name) {
@@ -255,8 +269,10 @@ class AsyncLoadModule : public EngineModule {
       Job job = j;
       World::Get().AtEndOfFrame([job] {
         std::string e;
-        World::Get().UnloadAll();
-        if (!SceneManager::Instantiate(**job.doc, job.op->sceneName, &e)) job.op->error = e;
+        World& world = World::Get();
+        if (!SceneManager::Instantiate(**job.doc, job.op->sceneName, &e,
+                                       [&world](Scene& fresh) { world.UnloadAllExcept(&fresh); }))
+          job.op->error = e;
         job.op->progress = 1.0f;
         job.op->isDone = true;
       });

@@ -32,7 +32,10 @@ class SceneManager {
   // Builds a scene from text without unloading anything (tests, tools).
   static Scene* LoadFromText(const std::string& text, const std::string& sceneName, const std::string& fileName,
                              std::string* error);
-  static Scene* Instantiate(const SceneDoc& doc, const std::string& sceneName, std::string* error);
+  // Builds and binds the scene inactive; beforeActivate runs once everything bound (the
+  // immediate and background loads unload the old scenes there), then the roots activate.
+  static Scene* Instantiate(const SceneDoc& doc, const std::string& sceneName, std::string* error,
+                            const std::function<void(Scene&)>& beforeActivate = nullptr);
 
   // A scene made in code, loadable by name like a file.
   static void RegisterBuilder(const std::string& name, std::function<void(Scene&)> build);

@@ -133,11 +133,11 @@ void World::EndComponent(Component* c, bool hooks) {
     if (p == c) p = nullptr;
 }
 
-void World::UnloadAll() {
+void World::UnloadAllExcept(const Scene* keep) {
   while (true) {
     Scene* victim = nullptr;
     for (auto& s : scenes_)
-      if (!s->persistent) victim = s.get();
+      if (!s->persistent && s.get() != keep) victim = s.get();
     if (!victim) break;
     UnloadScene(*victim);
   }

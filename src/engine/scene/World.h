@@ -58,7 +58,8 @@ class World {
   const std::vector<std::unique_ptr<Scene>>& Scenes() const { return scenes_; }
   Scene& PersistentScene();
   void UnloadScene(Scene& s);
-  void UnloadAll();
+  void UnloadAll() { UnloadAllExcept(nullptr); }
+  void UnloadAllExcept(const Scene* keep);  // every scene but keep and the persistent one
 
   // Modules, owned by the world, in the order added.
   template <class M, class... A> M* AddModule(A&&... a) {

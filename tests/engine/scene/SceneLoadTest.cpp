@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Registry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
@@ -17,6 +18,11 @@
 #include "engine/tasks/Time.h"
 
 namespace {
+
+struct Kept : hw::Component {
+  hw::GameObject* other = nullptr;
+};
+HW_COMPONENT(Kept) { t.Field("other", &Kept::other); }
 
 class SceneLoad : public ::testing::Test {
  protected:
@@ -27,6 +33,8 @@ class SceneLoad : public ::testing::Test {
     std::ofstream(dir / "scenes" / "Two.scene") << "include \"parts.scene\"\nobject \"B\" { }\n";
     std::ofstream(dir / "scenes" / "parts.scene") << "object \"FromInclude\" { }\n";
     std::ofstream(dir / "scenes" / "Broken.scene") << "object \"C\" {\n";
+    std::ofstream(dir / "scenes" / "Unbound.scene") << "object \"D\" {\n  component NoSuchType { }\n}\n";
+    std::ofstream(dir / "scenes" / "Dangling.scene") << "object \"E\" {\n  component Kept { other @\"A\" }\n}\n";
     hw::Paths::SetDataPath(dir.string());
     world.sceneLoaded.Subscribe(hw::EventKey{this, {}}, [this](hw::Scene* s) { events.push_back("+" + s->name); });
     world.sceneUnloaded.Subscribe(hw::EventKey{this, {}}, [this](hw::Scene* s) { events.push_back("-" + s->name); });
