@@ -1,12 +1,29 @@
 #pragma once
-// The neighbour. Only what the player's side needs is here so far: the one instance, its
-// navigation agent, where it believes the player hides, and the catch-up events.
+// The neighbour: his state, the one rule by which everything asks him to change what he does
+// (StopCurrentRunNextCor), waiting, sitting down, sleeping and watching television, walking and
+// running to points, and the speed watchdog that unsticks him.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/audio/AudioClip.h"
 #include "engine/scene/Component.h"
 #include "engine/tasks/Event.h"
+#include "game/enemy/EnemyState.h"
 
 namespace hw {
+class Animator;
+class AudioSource;
+class CapsuleCollider;
+class GameObject;
+class LocomotionDriver;
+class MeshRenderer;
 class NavMeshAgent;
-}
+class Transform;
+}  // namespace hw
+class CalcNavMeshPathLength;
 class HidePlace;
 
 class AI_Enemy_Controller : public hw::Component {
@@ -16,12 +33,116 @@ class AI_Enemy_Controller : public hw::Component {
   // The catch sequence starts (the player freezes), and ends (the player wakes up elsewhere).
   static inline hw::Event<> catchUPEvent;
   static inline hw::Event<> catchUPFinishEvent;
+  // Raised after a frame in which the state went into, or out of, Pursuit.
+  static inline hw::Event<> startPursuit;
+  static inline hw::Event<> stopPursuit;
 
   // The hiding place the player went into, or none.
   static inline HidePlace* currentHidePlace = nullptr;
 
+  AI_Enemy_Controller();
+  ~AI_Enemy_Controller() override;
+
+  hw::Transform* enemyTransform = nullptr;
+  EnemyState state = EnemyState::None;
   // Authored, or the agent on the same object.
   hw::NavMeshAgent* agent = nullptr;
+  float maxWaitTime = 10.0f;
+  float catchDistance = 1.5f;
+  std::vector<hw::AudioClipRef> stepClips;
+  hw::AudioClipRef haha;
+  hw::AudioClipRef getOut;
+  hw::AudioClipRef sleepClip;
+  hw::AudioSource* audioSource = nullptr;
+  hw::CapsuleCollider* bodyCollider = nullptr;
+  hw::TaskHandle currentTask;
+  bool playerDetectDisable = false;
+  float maxHearingDistance = 100.0f;
+  hw::TaskHandle wait, walk, pursuit, sleep, watchTV;
+  bool inDoorTrigger = false;
+  bool interactWithDoor = false;
+  bool braking = false;
+  bool acceleration = false;
+  float brakingSpeed = 1.0f;
+  hw::Animator* animator = nullptr;
+  bool sitProcess = false;
+  bool standProcess = false;
+  float startAgentSpeed = 0.0f;
+  float startAgentAngularSpeed = 0.0f;
+  glm::vec3 tempNoisePos{0.0f};
+  hw::GameObject* nightMask = nullptr;
+  hw::MeshRenderer* hairMeshRenderer = nullptr;
+  float calc_speed = 0.0f;
+  float avgSpeedBy_N_Frames = 0.0f;
+  float tempSumSpeed = 0.0f;
+  glm::vec3 prevFramePos{0.0f};
+  float dizzyTime = 0.0f;
+  AI_Direction fallDirection = AI_Direction::Forward;
+  float tranquilizedTime = 120.0f;
+  bool resetStarted = false;
+  EnemyState prevState = EnemyState::None;
+  std::unique_ptr<CalcNavMeshPathLength> calcNavMeshPathLength;
+  float extraReset = 0.0f;
+  std::vector<EnemyAvatarsData> enemyAvatarsDatas;
+
+  // Authored form of enemyAvatarsDatas: parallel lists, one entry per look.
+  std::vector<std::string> avatarNames;
+  std::vector<hw::GameObject*> avatarObjects;
+  std::vector<std::string> avatarPresets;
+
+  // What the last walk was sent to (after a zero destination became a patrol point).
+  glm::vec3 walkDestination{0.0f};
+  // Whether it is day for the look (night wears the mask); follows the clock.
+  bool day = true;
+
+  hw::LocomotionDriver* character() const { return character_; }
+
+  // The one transition request: stop what he does and start nextState towards dest (the zero
+  // vector: the next patrol point). stopAll also ends the untracked brake/accelerate/door tasks.
+  void StopCurrentRunNextCor(EnemyState nextState, const glm::vec3& dest, bool stopAll);
+
+  // Sight and alarm: the chase starts here (pursuit plugs in later).
+  void PlayerDetected();
+
+  // The look chosen by "CurrentEnemyAvatar", and the mask by time of day (look 0 only).
+  void EnableAvatar();
+  void ApplyDayNightLook(bool isDay);
+  void DayStart() { ApplyDayNightLook(true); }
+  void NightStart() { ApplyDayNightLook(false); }
+
+  void AfterStart();
+  void ResetEnemy();
+  // The after-frame watchdog and pursuit events, one frame of them (dt in seconds).
+  void AfterFrame(float dt);
 
   void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnStart() override;
+  void OnLateUpdate() override;
+
+ private:
+  void StopCurrentRunNextCor(EnemyState nextState, const glm::vec3& dest, bool stopAll, hw::TaskHandle toStop);
+  // The guard shared by both forms: false drops the request.
+  bool Guard(EnemyState nextState, bool stopAll);
+  void RestoreAgent();
+  void StartWalkRunCor(glm::vec3 dest, bool run);
+  void StartWait();
+  void StartWatchTV();
+  void StartSleep();
+  void StepDriver(const glm::vec3& move);
+
+  hw::Task WaitCor(float t);
+  hw::Task WalkRunCor(glm::vec3 destinationPoint, bool run);
+  hw::Task WaitStandSitCor(EnemyState nextState, glm::vec3 dest, bool stopAll);
+  hw::Task SitDownCor(float t);
+  hw::Task SleepCor(float t);
+  hw::Task StandUpCor(EnemyState nextState, glm::vec3 dest);
+  hw::Task RecoverCor(float t);
+  hw::Task BrakeCor();
+  hw::Task AccelCor(float v);
+
+  hw::LocomotionDriver* character_ = nullptr;
+  bool lastDayLook_ = true;
+  bool dayLookApplied_ = false;
 };

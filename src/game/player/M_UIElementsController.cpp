@@ -11,19 +11,59 @@
 #include "engine/tasks/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "game/devices/CodeLockUI.h"
+#include "game/menus/HelpPanel.h"
+#include "game/menus/PauseMenuUIController.h"
 #include "game/player/M_FPSController.h"
 #include "game/player/PlayerRaycaster.h"
+#include "game/story/GlobalSettings.h"
+#include "game/text/PopUp.h"
+#include "game/text/TextLanguageChanger.h"
 
 HW_COMPONENT(M_UIElementsController) {
-  t.Expose("jumpButtonPressed", &M_UIElementsController::jumpButtonPressed)
-      .Expose("interactBtnPressed", &M_UIElementsController::interactBtnPressed)
-      .Expose("interactHold", &M_UIElementsController::interactHold)
-      .Method("JumpButtonDown", &M_UIElementsController::JumpButtonDown)
-      .Method("JumpButtonUp", &M_UIElementsController::JumpButtonUp)
-      .Method("InteractBtnDown", &M_UIElementsController::InteractBtnDown)
-      .Method("InteractBtnUp", &M_UIElementsController::InteractBtnUp);
-  hw::RegisterEvent("M_UIElementsController.keyHoleActivate", &M_UIElementsController::keyHoleActivate);
-  hw::RegisterEvent("M_UIElementsController.interactWithLadder", &M_UIElementsController::interactWithLadder);
+  using H = M_UIElementsController;
+  t.Field("keyHoleImageSprite", &H::keyHoleImageSprite)
+      .Field("keyHoleProgressBarSprite", &H::keyHoleProgressBarSprite)
+      .Field("hideImageSprite", &H::hideImageSprite)
+      .Field("hideProgressBarSprite", &H::hideProgressBarSprite)
+      .Field("unhideImageSprite", &H::unhideImageSprite)
+      .Field("unhideProgressBarSprite", &H::unhideProgressBarSprite)
+      .Field("transperentSprite", &H::transperentSprite)
+      .Field("grabBtnSprite", &H::grabBtnSprite)
+      .Field("useBtnSprite", &H::useBtnSprite)
+      .Field("shootBtnSprite", &H::shootBtnSprite)
+      .Field("reloadBtnSprite", &H::reloadBtnSprite)
+      .Field("circleColor", &H::circleColor)
+      .Field("afterStartTutorial", &H::afterStartTutorial)
+      .Expose("jumpButtonPressed", &H::jumpButtonPressed)
+      .Expose("interactBtnPressed", &H::interactBtnPressed)
+      .Expose("interactHold", &H::interactHold)
+      .Expose("popUpShowed", &H::popUpShowed)
+      .ExposeGetter("CircleProgress", [](const H& h) { return h.CircleProgress(); })
+      .ExposeGetter("KeyHoleProgress", [](const H& h) { return h.KeyHoleProgress(); })
+      .ExposeGetter("useGrabState", [](const H& h) { return static_cast<int>(h.useGrabState); })
+      .Method("JumpButtonDown", &H::JumpButtonDown)
+      .Method("JumpButtonUp", &H::JumpButtonUp)
+      .Method("InteractBtnDown", &H::InteractBtnDown)
+      .Method("InteractBtnUp", &H::InteractBtnUp)
+      .Method("UseGrabBtnDown", &H::UseGrabBtnDown)
+      .Method("UseGrabBtnUp", &H::UseGrabBtnUp)
+      .Method("ThrowButtonDown", &H::ThrowButtonDown)
+      .Method("ThrowButtonUp", &H::ThrowButtonUp)
+      .Method("StartInteractWithUsedObj", &H::StartInteractWithUsedObj)
+      .Method("StopInteractWithUsedObj", &H::StopInteractWithUsedObj)
+      .Method("EnableVignette", &H::EnableVignette)
+      .Method("DisableVignette", &H::DisableVignette)
+      .Method("EnableHelpTexts", &H::EnableHelpTexts)
+      .Method("DisableHelpTexts", &H::DisableHelpTexts);
+  hw::RegisterStatic("M_UIElementsController.grabUseBtnPressed", &H::grabUseBtnPressed);
+  hw::RegisterStatic("M_UIElementsController.throwBtnPressed", &H::throwBtnPressed);
+  hw::RegisterEvent("M_UIElementsController.keyHoleActivate", &H::keyHoleActivate);
+  hw::RegisterEvent("M_UIElementsController.keyHoleDeActivate", &H::keyHoleDeActivate);
+  hw::RegisterEvent("M_UIElementsController.interactWithLadder", &H::interactWithLadder);
+  hw::RegisterEvent("M_UIElementsController.interactWithUsedObj", &H::interactWithUsedObj);
 }
 
 namespace {
@@ -35,12 +75,22 @@ hw::GameObject* FindInScene(hw::Scene* scene, std::string_view name) {
     if (obj->name == name && !obj->IsDestroyed()) return obj.get();
   return nullptr;
 }
-}  // namespace
 
-template <class C> static C* FindComponent(hw::Scene* scene, std::string_view name) {
+template <class C> C* FindComponent(hw::Scene* scene, std::string_view name) {
   hw::GameObject* g = FindInScene(scene, name);
   return g ? g->GetComponent<C>() : nullptr;
 }
+
+template <class C> C* FindChild(hw::GameObject* parent, std::string_view name) {
+  if (!parent) return nullptr;
+  hw::Transform* t = parent->transform->Find(name);
+  return t ? t->gameObject->GetComponent<C>() : nullptr;
+}
+
+void Hide(hw::Component* c) {
+  if (c) c->gameObject->SetActive(false);
+}
+}  // namespace
 
 void M_UIElementsController::OnCreate() {
   if (!hw::ClaimInstance(Instance, this, [] {
@@ -49,35 +99,104 @@ void M_UIElementsController::OnCreate() {
       }))
     return;
   hw::Scene* scene = gameObject->GetScene();
+  using H = M_UIElementsController;
+
   center = FindComponent<hw::Image>(scene, "Center");
+  circle = center ? FindChild<hw::Image>(center->gameObject, "Circle") : nullptr;
+  SetCircle(0.0f);
+  popUpMassage = FindComponent<hw::Text>(scene, "PopUpText");
+  Hide(popUpMassage);
   jumpButton = FindComponent<hw::Button>(scene, "Jump_Button");
   sitStandButton = FindComponent<hw::Button>(scene, "Sit_Stand_Button");
   interactButton = FindComponent<hw::Button>(scene, "Interact_Button");
   grabUseButton = FindComponent<hw::Button>(scene, "Grab_Use_Button");
   throwButton = FindComponent<hw::Button>(scene, "Throw_Button");
   keyHole = FindInScene(scene, "KeyHole");
+  vignette = FindInScene(scene, "Vignette");
   eyesPanel = FindComponent<hw::ClipAnimation>(scene, "EyesPanel");
 
+  // Presses and releases: the scene wires them in the original layout; here the HUD attaches
+  // them itself so a scene file cannot forget one.
   if (jumpButton) {
-    jumpButton->onPointerDown.Subscribe(this, &M_UIElementsController::JumpButtonDown);
-    jumpButton->onPointerUp.Subscribe(this, &M_UIElementsController::JumpButtonUp);
+    jumpButton->onPointerDown.Subscribe(this, &H::JumpButtonDown);
+    jumpButton->onPointerUp.Subscribe(this, &H::JumpButtonUp);
   }
-  if (sitStandButton) sitStandButton->onClick.Subscribe(this, &M_UIElementsController::SitStandClick);
+  if (sitStandButton) sitStandButton->onClick.Subscribe(this, &H::SitStandClick);
   if (interactButton) {
-    interactButton->onClick.Subscribe(this, &M_UIElementsController::InteractClick);
-    interactButton->onPointerDown.Subscribe(this, &M_UIElementsController::InteractBtnDown);
-    interactButton->onPointerUp.Subscribe(this, &M_UIElementsController::InteractBtnUp);
+    interactButton->onClick.Subscribe(this, &H::InteractClick);
+    interactButton->onPointerDown.Subscribe(this, &H::InteractBtnDown);
+    interactButton->onPointerDown.Subscribe(this, &H::StartInteractWithUsedObj);
+    interactButton->onPointerUp.Subscribe(this, &H::InteractBtnUp);
+    interactButton->onPointerUp.Subscribe(this, &H::StopInteractWithUsedObj);
     interactButton->SetInteractable(false);
   }
-  if (grabUseButton) grabUseButton->SetInteractable(false);
-  if (throwButton) throwButton->SetInteractable(false);
+  if (grabUseButton) {
+    grabUseButton->onClick.Subscribe(this, &H::UseGrabClick);
+    grabUseButton->onPointerDown.Subscribe(this, &H::UseGrabBtnDown);
+    grabUseButton->onPointerUp.Subscribe(this, &H::UseGrabBtnUp);
+    grabUseButton->SetInteractable(false);
+  }
+  if (throwButton) {
+    throwButton->onClick.Subscribe(this, &H::ThrowClick);
+    throwButton->onPointerDown.Subscribe(this, &H::ThrowButtonDown);
+    throwButton->onPointerUp.Subscribe(this, &H::ThrowButtonUp);
+    throwButton->SetInteractable(false);
+  }
   if (keyHole) {
     keyholeImage = keyHole->GetComponent<hw::Image>();
-    if (hw::Transform* p = keyHole->transform->Find("Progress")) keyHoleProgressBar = p->gameObject->GetComponent<hw::Image>();
+    keyHoleProgressBar = FindChild<hw::Image>(keyHole, "Progress");
     keyHole->SetActive(false);
   }
-  if (eyesPanel) eyesPanel->gameObject->SetActive(false);
+  if (vignette) vignette->SetActive(false);
+  Hide(eyesPanel);
+
+  pauseMenu = hw::GameObject::FindObjectOfType<PauseMenuUIController>(true);
+  if (pauseMenu) pauseMenu->InitElements();
+  if (auto* texts = gameObject->GetComponent<TextLanguageChanger>()) texts->StartInit();
+
+  if (auto* b = FindChild<hw::Button>(gameObject, "Pause_Button")) {
+    pauseButton = b;
+    pauseButton->onClick.Subscribe(this, &H::PauseClick);
+  }
+  timeText = FindComponent<hw::Text>(scene, "TimeText");
+  hintPointImage = FindChild<hw::Image>(gameObject, "HintPoint");
+  Hide(hintPointImage);
+  if (auto* b = FindChild<hw::Button>(gameObject, "HelpBtn")) {
+    helpButton = b;
+    helpButton->onClick.Subscribe(this, &H::HelpClick);
+  }
+
+  helpSlotPrefab = hw::GameObject::FindObjectOfType<HelpSlot>(true);
+  if (helpSlotPrefab) {
+    helpSlotPrefab->Init();
+    Hide(helpSlotPrefab);
+  }
+  helpPanel = hw::GameObject::FindObjectOfType<HelpPanel>(true);
+  if (helpPanel) {
+    helpPanel->Init();
+    Hide(helpPanel);
+  }
+
+  helpTexts = hw::GameObject::FindGameObjectsWithTag("HelpText");
+  for (hw::GameObject* g : helpTexts) g->SetActive(false);
+
+  if (!GlobalSettings::GetNewGame() && eyesPanel) EyesOpen("Eyes_Open");
+  for (hw::GameObject* g : afterStartTutorial)
+    if (g) g->SetActive(false);
 }
+
+void M_UIElementsController::OnStart() {
+  codeLockUI = CodeLockUI::Instance;
+  Hide(codeLockUI);
+  StartTask(HidePauseMenuCor(), "HidePauseMenuCor");
+}
+
+hw::Task M_UIElementsController::HidePauseMenuCor() {
+  co_await hw::EndOfFrame();
+  Hide(pauseMenu);
+}
+
+// ---- pictures and flags ---------------------------------------------------------------------
 
 void M_UIElementsController::EyesClose(std::string_view animName) {
   if (!eyesPanel) return;
@@ -89,7 +208,12 @@ void M_UIElementsController::EyesOpen(std::string_view animName) { EyesClose(ani
 
 bool M_UIElementsController::EyesPlaying() const { return eyesPanel && eyesPanel->IsPlaying(); }
 
-void M_UIElementsController::HidePopUpFast() {}
+void M_UIElementsController::UseGrabButtonChangeSprite(UseGrabSpriteSelection selection) {
+  hw::Sprite* pics[] = {grabBtnSprite, useBtnSprite, shootBtnSprite, reloadBtnSprite};
+  useGrabState = selection;
+  if (!grabUseButton) return;
+  if (auto* img = grabUseButton->gameObject->GetComponent<hw::Image>()) img->sprite = pics[static_cast<int>(selection)];
+}
 
 void M_UIElementsController::ButtonInteractableEnable(hw::Button* button) {
   if (button) button->SetInteractable(true);
@@ -99,6 +223,76 @@ void M_UIElementsController::ButtonInteractableDisable(hw::Button* button) {
   if (button) button->SetInteractable(false);
 }
 
+void M_UIElementsController::ChangeKeyHoleImage(hw::Sprite* main, hw::Sprite* progress) {
+  if (keyholeImage) keyholeImage->sprite = main;
+  if (keyHoleProgressBar) keyHoleProgressBar->sprite = progress;
+}
+
+void M_UIElementsController::EnableVignette() {
+  if (vignette) vignette->SetActive(true);
+}
+
+void M_UIElementsController::DisableVignette() {
+  if (vignette) vignette->SetActive(false);
+}
+
+void M_UIElementsController::EnableHelpTexts() {
+  for (hw::GameObject* g : helpTexts) g->SetActive(true);
+}
+
+void M_UIElementsController::DisableHelpTexts() {
+  for (hw::GameObject* g : helpTexts) g->SetActive(false);
+}
+
+void M_UIElementsController::StartInteractWithUsedObj() { interactWithUsedObjStart.Raise(); }
+void M_UIElementsController::StopInteractWithUsedObj() { interactWithUsedObjStop.Raise(); }
+
+void M_UIElementsController::SetCircle(float fill) {
+  circleProgress_ = std::clamp(fill, 0.0f, 1.0f);
+  if (circle) circle->SetFillAmount(circleProgress_);
+}
+
+// ---- pop-ups --------------------------------------------------------------------------------
+
+void M_UIElementsController::ShowPopUp(PopUp* popUp, float showTime) {
+  if (!popUp) return;
+  if (GlobalSettings::GameTime() < 30) GlobalSettings::GameTime(30);
+  int now = GlobalSettings::GameTime();
+  if (popUp->NumbersOfDisplay() >= popUp->showLimit) return;
+  if (now < popUp->lastShowTime + popUp->interval) return;
+  if (popUpMassage) {
+    popUpMassage->SetText(popUp->displayedText);
+    popUpMassage->gameObject->SetActive(true);
+  }
+  // A second message while one shows only takes over the line; the first timer runs on.
+  if (popUpShowed) return;
+  StopTask(hidePopUpCor);
+  popUpShowed = true;
+  hidePopUpCor = StartTask(HidePopUpCor(popUp, showTime), "HidePopUpCor");
+}
+
+hw::Task M_UIElementsController::HidePopUpCor(PopUp* popUp, float showTime) {
+  co_await hw::Seconds(showTime);
+  if (popUpMassage) {
+    popUpMassage->SetText("");
+    popUpMassage->gameObject->SetActive(false);
+  }
+  popUp->NumbersOfDisplay(popUp->NumbersOfDisplay() + 1);
+  popUp->lastShowTime = GlobalSettings::GameTime();
+  popUpShowed = false;
+}
+
+void M_UIElementsController::HidePopUpFast() {
+  StopTask(hidePopUpCor);
+  if (popUpMassage) {
+    popUpMassage->SetText("");
+    popUpMassage->gameObject->SetActive(false);
+  }
+  popUpShowed = false;
+}
+
+// ---- buttons --------------------------------------------------------------------------------
+
 void M_UIElementsController::JumpButtonDown() { jumpButtonPressed = true; }
 void M_UIElementsController::JumpButtonUp() { jumpButtonPressed = false; }
 
@@ -106,14 +300,29 @@ void M_UIElementsController::SitStandClick() {
   if (M_FPSController::Instance) M_FPSController::Instance->CrouchOnOff();
 }
 
+void M_UIElementsController::PauseClick() {
+  if (!pauseMenu) return;
+  pauseMenu->gameObject->SetActive(true);
+  pauseMenu->OnPauseBtnClick();
+}
+
+void M_UIElementsController::HelpClick() {
+  if (helpPanel) helpPanel->gameObject->SetActive(true);
+  hw::Time::timeScale = 0.0f;
+}
+
 void M_UIElementsController::InteractClick() {
   if (throwBtnPressed || grabUseBtnPressed) return;
+  // Doors and drawers toggle through their own slots; they are filled once doors and
+  // drawers are in the game. A click after a hold (the peephole) never toggles a door.
+  if (PlayerRaycaster::doorController && !interactHold) return;
+  if (PlayerRaycaster::drawerController) return;
   bool climbing = M_FPSController::Instance && M_FPSController::Instance->Climbing();
   if (PlayerRaycaster::ladderHelper || climbing) {
     interactWithLadder.Raise();
     return;
   }
-  // Doors, drawers and usable devices answer here once they have their targets.
+  if (PlayerRaycaster::usedObject) interactWithUsedObj.Raise();
 }
 
 void M_UIElementsController::InteractBtnDown() {
@@ -151,4 +360,53 @@ hw::Task M_UIElementsController::ClearHoldCor() {
   co_await hw::EndOfFrame();
   interactHold = false;
   keyHoleDeActivate.Raise();
+}
+
+void M_UIElementsController::UseGrabClick() {
+  if (throwBtnPressed || interactBtnPressed) return;
+  useGrabButtonClick.Raise();
+}
+
+void M_UIElementsController::UseGrabBtnDown() {
+  if (throwBtnPressed || interactBtnPressed) return;
+  grabUseBtnPressed = true;
+  useGrabButtonDown.Raise();
+}
+
+void M_UIElementsController::UseGrabBtnUp() {
+  if (throwBtnPressed || interactBtnPressed) return;
+  grabUseBtnPressed = false;
+  // Devices drive these fills during a timed use; the release stops them.
+  if (circleProgress_ > 0.0f || holdProgress_ > 0.0f || (keyHoleProgressBar && keyHoleProgressBar->fillAmount > 0.0f))
+    useGrabButtonUp.Raise();
+}
+
+void M_UIElementsController::ThrowClick() {
+  if (grabUseBtnPressed || interactBtnPressed) return;
+  throwButtonClick.Raise();
+}
+
+void M_UIElementsController::ThrowButtonDown() {
+  if (grabUseBtnPressed || interactBtnPressed) return;
+  throwBtnPressed = true;
+  throwButtonDown.Raise();
+  StopTask(chargeCor_);
+  chargeCor_ = StartTask(ThrowChargeCor(hw::Time::time), "ThrowChargeCor");
+}
+
+void M_UIElementsController::ThrowButtonUp() {
+  if (grabUseBtnPressed || interactBtnPressed) return;
+  throwBtnPressed = false;
+  if (circleProgress_ > 0.0f) throwButtonUp.Raise();
+  StopTask(chargeCor_);
+  SetCircle(0.0f);
+}
+
+hw::Task M_UIElementsController::ThrowChargeCor(double pressTime) {
+  while (hw::Time::time - pressTime < 0.5) co_await hw::NextFrame();
+  while (circleProgress_ < 1.0f) {
+    SetCircle(circleProgress_ + hw::Time::deltaTime);
+    if (circleProgress_ >= 1.0f) break;
+    co_await hw::NextFrame();
+  }
 }

@@ -8,15 +8,23 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/player/HidePlace.h"
+#include "game/player/I_UsedObject.h"
 #include "game/player/LadderHelper.h"
 #include "game/player/M_FPSController.h"
 #include "game/player/M_UIElementsController.h"
+#include "game/text/PopUp.h"
+#include "game/text/PopUpMassages.h"
 
 HW_COMPONENT(PlayerRaycaster) {
-  t.Field("camRayLength", &PlayerRaycaster::camRayLength).Field("camRayLayerMask", &PlayerRaycaster::camRayLayerMask);
+  t.Field("camRayLength", &PlayerRaycaster::camRayLength)
+      .Field("toTargetRayLength", &PlayerRaycaster::toTargetRayLength)
+      .Field("camRayLayerMask", &PlayerRaycaster::camRayLayerMask)
+      .Field("weaponRayLayerMask", &PlayerRaycaster::weaponRayLayerMask);
   hw::RegisterStatic("PlayerRaycaster.objOnTarget", &PlayerRaycaster::objOnTarget);
   hw::RegisterStatic("PlayerRaycaster.hidePlace", &PlayerRaycaster::hidePlace);
   hw::RegisterStatic("PlayerRaycaster.ladderHelper", &PlayerRaycaster::ladderHelper);
+  hw::RegisterStatic("PlayerRaycaster.directionToTarget", &PlayerRaycaster::directionToTarget);
+  hw::RegisterEvent("PlayerRaycaster.resetToDefault", &PlayerRaycaster::resetToDefault);
 }
 
 namespace {
@@ -28,26 +36,90 @@ void SetCenter(M_UIElementsController* hud, bool shown, glm::vec3 rgb) {
 void ShowKeyHole(M_UIElementsController* hud, bool shown) {
   if (hud && hud->keyHole) hud->keyHole->SetActive(shown);
 }
+constexpr glm::vec3 kWhite{1, 1, 1};
+constexpr glm::vec3 kGreen{0, 1, 0};
 }  // namespace
 
 void PlayerRaycaster::OnCreate() {
   hw::ClaimInstance(Instance, this, [] {
     objOnTarget = nullptr;
+    doorController = nullptr;
     hidePlace = nullptr;
+    drawerController = nullptr;
+    inventoryItem = nullptr;
     ladderHelper = nullptr;
+    usedObject = nullptr;
+    directionToTarget = glm::vec3(0.0f);
   });
 }
 
-void PlayerRaycaster::ResetToDefault() {
-  objOnTarget = nullptr;
-  hidePlace = nullptr;
-  ladderHelper = nullptr;
+std::string PlayerRaycaster::BatteryStatusText(std::string_view chargedText, float chargeLevel) {
+  // Truncated toward zero: 0.459 reads 45, never a rounded-up 46.
+  int percent = static_cast<int>(chargeLevel * 100.0f);
+  std::string s(chargedText);
+  s += ' ';
+  s += std::to_string(percent);
+  s += '%';
+  return s;
+}
+
+PlayerRaycaster::GrabUseLook PlayerRaycaster::GrabUseLookFor(const std::optional<HeldItem>& inHand) {
+  GrabUseLook look;
+  if (!inHand) return look;
+  if (!inHand->usable) {
+    look.picture = UseGrabSpriteSelection::Grab;
+    return look;
+  }
+  look.interactable = true;
+  look.picture = UseGrabSpriteSelection::Use;
+  if (inHand->type == InventoryObjType::Weapon)
+    look.picture = inHand->charged ? UseGrabSpriteSelection::Shoot : UseGrabSpriteSelection::Reload;
+  else if (inHand->type == InventoryObjType::Flashlight)
+    look.picture = inHand->charged ? UseGrabSpriteSelection::Use : UseGrabSpriteSelection::Reload;
+  return look;
+}
+
+std::optional<PlayerRaycaster::HeldItem> PlayerRaycaster::ItemInHand() { return std::nullopt; }
+
+void PlayerRaycaster::ShowPopUpByName(std::string_view name, float seconds, bool unlessShowing) {
   M_UIElementsController* hud = M_UIElementsController::Instance;
+  if (!hud || (unlessShowing && hud->popUpShowed)) return;
+  hud->ShowPopUp(PopUpMassages::Find(name), seconds);
+}
+
+void PlayerRaycaster::ResetToDefault() {
+  M_UIElementsController* hud = M_UIElementsController::Instance;
+  // The item status lines live only while the item is looked at; the inventory's items come
+  // with the inventory, so the slot stays empty until then.
+  if (inventoryItem && hud) hud->HidePopUpFast();
+  objOnTarget = nullptr;
+  doorController = nullptr;
+  hidePlace = nullptr;
+  drawerController = nullptr;
+  inventoryItem = nullptr;
+  usedObject = nullptr;
+  ladderHelper = nullptr;
   M_FPSController* player = M_FPSController::Instance;
-  if (hud && !(player && player->Climbing())) hud->ButtonInteractableDisable(hud->interactButton);
+  if (hud) {
+    // A climbing player keeps the interact button: it is how they let go of the ladder.
+    if (!(player && player->Climbing())) hud->ButtonInteractableDisable(hud->interactButton);
+    GrabUseLook look = GrabUseLookFor(ItemInHand());
+    if (look.picture) hud->UseGrabButtonChangeSprite(*look.picture);
+    if (look.interactable)
+      hud->ButtonInteractableEnable(hud->grabUseButton);
+    else
+      hud->ButtonInteractableDisable(hud->grabUseButton);
+  }
   ShowKeyHole(hud, false);
-  SetCenter(hud, true, {1, 1, 1});
-  resetToDefault.Raise();
+  SetCenter(hud, true, kWhite);
+  // A throw being charged keeps devices going while the player glances away.
+  if (!M_UIElementsController::throwBtnPressed) resetToDefault.Raise();
+}
+
+void PlayerRaycaster::Acquire(hw::GameObject* g) {
+  objOnTarget = g;
+  if (g != prevObjonTarget) ResetToDefault();
+  prevObjonTarget = objOnTarget = g;
 }
 
 void PlayerRaycaster::OnUpdate() {
@@ -55,42 +127,76 @@ void PlayerRaycaster::OnUpdate() {
   if (!player || !player->m_Camera) return;
   M_UIElementsController* hud = M_UIElementsController::Instance;
   hw::Transform* cam = player->m_Camera->transform;
-  hw::RaycastHit hit;
-  auto acquire = [&](hw::GameObject* g) {
-    objOnTarget = g;
-    if (g != prevObjonTarget) ResetToDefault();
-    prevObjonTarget = objOnTarget = g;
+  const glm::vec3 origin = cam->Position();
+  const glm::vec3 forward = cam->Forward();
+  auto enable = [hud](hw::Button* M_UIElementsController::*b) {
+    if (hud) hud->ButtonInteractableEnable(hud->*b);
   };
-  if (hw::Physics::Raycast(cam->Position(), cam->Forward(), hit, camRayLength, camRayLayerMask)) {
+  hw::RaycastHit hit;
+  if (hw::Physics::Raycast(origin, forward, hit, camRayLength, camRayLayerMask)) {
     hw::GameObject* g = hit.gameObject;
-    if (g->CompareTag("HidePlace")) {
-      acquire(g);
-      if (!player->hiden) {
-        if (hud) hud->ButtonInteractableEnable(hud->interactButton);
-        if (!hidePlace) hidePlace = HidePlace::ForObject(g);
-        ShowKeyHole(hud, true);
-        SetCenter(hud, false, {1, 1, 1});
+    if (g->CompareTag("InventoryItem")) {
+      Acquire(g);
+      // The item's slot and its status lines come with the inventory's items.
+      SetCenter(hud, true, kGreen);
+      enable(&M_UIElementsController::grabUseButton);
+      if (hud) hud->UseGrabButtonChangeSprite(UseGrabSpriteSelection::Grab);
+    } else if (g->CompareTag("Door")) {
+      Acquire(g);
+      enable(&M_UIElementsController::interactButton);
+      SetCenter(hud, true, kGreen);
+      if (hud) {
+        if (player->m_Camera->enabled)
+          hud->ChangeKeyHoleImage(hud->keyHoleImageSprite, hud->keyHoleProgressBarSprite);
+        else  // peeking: the indicator stays but shows nothing over the key hole's view
+          hud->ChangeKeyHoleImage(hud->transperentSprite, hud->transperentSprite);
       }
-      return;
-    }
-    if (g->CompareTag("Ladder")) {
-      acquire(g);
+      ShowKeyHole(hud, true);
+      SetCenter(hud, false, kGreen);
+    } else if (g->CompareTag("HidePlace")) {
+      Acquire(g);
+      if (!player->hiden) {
+        enable(&M_UIElementsController::interactButton);
+        if (!hidePlace) hidePlace = HidePlace::ForObject(g);
+        if (hud) hud->ChangeKeyHoleImage(hud->hideImageSprite, hud->hideProgressBarSprite);
+        ShowKeyHole(hud, true);
+        SetCenter(hud, false, kWhite);
+        ShowPopUpByName("Hide", 5.0f);
+      }
+    } else if (g->CompareTag("Drawer")) {
+      Acquire(g);
+      enable(&M_UIElementsController::interactButton);
+      SetCenter(hud, true, kGreen);
+    } else if (g->CompareTag("Ladder")) {
+      Acquire(g);
       if (!ladderHelper) ladderHelper = LadderHelper::ForObject(g);
-      if (hud && !player->Climbing()) hud->ButtonInteractableEnable(hud->interactButton);
-      SetCenter(hud, true, {0, 1, 0});
-      return;
+      if (!player->Climbing()) enable(&M_UIElementsController::interactButton);
+      SetCenter(hud, true, kGreen);
+    } else if (g->CompareTag("UsedObject")) {
+      Acquire(g);
+      if (!usedObject) usedObject = g->GetComponent<I_UsedObject>();
+      if (!usedObject && g->transform->Parent()) usedObject = g->transform->Parent()->gameObject->GetComponent<I_UsedObject>();
+      SetCenter(hud, true, kGreen);
+      enable(&M_UIElementsController::interactButton);
+    } else if (g->CompareTag("HideEvent")) {
+      ShowPopUpByName("CutAWire", 3.0f);
+    } else if (objOnTarget) {
+      ResetToDefault();
     }
-    // Anything else is not a target of this player yet.
-    acquire(nullptr);
   } else {
     objOnTarget = nullptr;
     if (prevObjonTarget) ResetToDefault();
     prevObjonTarget = nullptr;
+    // Leaving a hiding place is offered only while the ray hits nothing.
+    if (player->hiden && hud) {
+      hud->ButtonInteractableEnable(hud->interactButton);
+      hud->ChangeKeyHoleImage(hud->unhideImageSprite, hud->unhideProgressBarSprite);
+      ShowKeyHole(hud, true);
+      SetCenter(hud, false, kWhite);
+    }
   }
-  // Leaving a hiding place is offered only while the ray hits nothing.
-  if (player->hiden && !hit.gameObject && hud) {
-    hud->ButtonInteractableEnable(hud->interactButton);
-    ShowKeyHole(hud, true);
-    SetCenter(hud, false, {1, 1, 1});
-  }
+  // Aiming: only a weapon in hand has a muzzle to aim from; the weapons come with the
+  // inventory, so until then nothing is aimed.
+  std::optional<HeldItem> inHand = ItemInHand();
+  if (!inHand || inHand->type != InventoryObjType::Weapon) directionToTarget = glm::vec3(0.0f);
 }

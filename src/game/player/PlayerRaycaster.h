@@ -1,28 +1,66 @@
 #pragma once
 // What the camera looks at. A short ray from the camera each frame; the object hit is
-// classified by its tag and published in the static target slots that the HUD and the
-// player read.
-//
-// So far it knows hiding places and ladders; doors, drawers, items and devices plug in here.
+// classified by its tag and published in the static target slots that the HUD, the player
+// and the devices read. A second, long ray aims the weapon in hand.
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <glm/glm.hpp>
 
 #include "engine/scene/Component.h"
 #include "engine/tasks/Event.h"
+#include "game/player/UseGrabSpriteSelection.h"
+#include "game/story/InventoryObjType.h"
 
+class DoorController;
+class DrawerController;
 class HidePlace;
+class I_UsedObject;
+class InventoryItem;
 class LadderHelper;
+class PopUp;
 
 class PlayerRaycaster : public hw::Component {
  public:
+  // The targeting state returned to default (devices stop their running use).
+  static inline hw::Event<> resetToDefault;
   static inline PlayerRaycaster* Instance = nullptr;
   static inline hw::GameObject* objOnTarget = nullptr;
-  static inline HidePlace* hidePlace = nullptr;
-  static inline LadderHelper* ladderHelper = nullptr;
-  // The camera's target changed.
-  static inline hw::Event<> resetToDefault;
 
   float camRayLength = 3.0f;
-  uint32_t camRayLayerMask = ~(1u << 8);  // everything but the player's own layer
+  float toTargetRayLength = 500.0f;
+  uint32_t camRayLayerMask = ~(1u << 8);     // everything but the player's own layer
+  uint32_t weaponRayLayerMask = ~(1u << 8);
+
+  static inline DoorController* doorController = nullptr;
+  static inline HidePlace* hidePlace = nullptr;
+  static inline DrawerController* drawerController = nullptr;
+  static inline InventoryItem* inventoryItem = nullptr;
+  static inline LadderHelper* ladderHelper = nullptr;
+  static inline I_UsedObject* usedObject = nullptr;
+  // From the weapon's muzzle to the aim point; exactly zero with no weapon in hand.
+  static inline glm::vec3 directionToTarget{0.0f};
+
+  // What the grab/use button needs to know of the item in hand.
+  struct HeldItem {
+    InventoryObjType type = InventoryObjType::Other;
+    bool usable = false;
+    bool charged = false;
+  };
+  // The grab/use button's state for the item in hand (none: nothing in hand): whether it is
+  // interactable, and the picture it switches to (none: it keeps its picture).
+  struct GrabUseLook {
+    bool interactable = false;
+    std::optional<UseGrabSpriteSelection> picture;
+  };
+  static GrabUseLook GrabUseLookFor(const std::optional<HeldItem>& inHand);
+  // The item in hand as the inventory holds it; none until the inventory is in the game.
+  static std::optional<HeldItem> ItemInHand();
+
+  // The battery's status line: the "Charged" text, a space, the whole percent, "%".
+  static std::string BatteryStatusText(std::string_view chargedText, float chargeLevel);
 
   void ResetToDefault();
 
@@ -30,5 +68,8 @@ class PlayerRaycaster : public hw::Component {
   void OnUpdate() override;
 
  private:
+  void Acquire(hw::GameObject* g);
+  void ShowPopUpByName(std::string_view name, float seconds, bool unlessShowing = false);
+
   hw::GameObject* prevObjonTarget = nullptr;
 };
