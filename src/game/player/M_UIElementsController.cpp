@@ -14,10 +14,12 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "game/devices/CodeLockUI.h"
+#include "game/enemy/AI_Enemy_Controller.h"
 #include "game/menus/HelpPanel.h"
 #include "game/menus/PauseMenuUIController.h"
 #include "game/player/M_FPSController.h"
 #include "game/player/PlayerRaycaster.h"
+#include "game/story/FinalScreenHelper.h"
 #include "game/story/GlobalSettings.h"
 #include "game/text/PopUp.h"
 #include "game/text/TextLanguageChanger.h"
@@ -145,6 +147,7 @@ void M_UIElementsController::OnCreate() {
   if (keyHole) {
     keyholeImage = keyHole->GetComponent<hw::Image>();
     keyHoleProgressBar = FindChild<hw::Image>(keyHole, "Progress");
+    if (keyHoleProgressBar) keyHoleProgressBar->SetFillAmount(0.0f);
     keyHole->SetActive(false);
   }
   if (vignette) vignette->SetActive(false);
@@ -176,6 +179,11 @@ void M_UIElementsController::OnCreate() {
     helpPanel->Init();
     Hide(helpPanel);
   }
+  finalScreen = hw::GameObject::FindObjectOfType<FinalScreenHelper>(true);
+  if (finalScreen) {
+    finalScreen->Init();
+    Hide(finalScreen);
+  }
 
   helpTexts = hw::GameObject::FindGameObjectsWithTag("HelpText");
   for (hw::GameObject* g : helpTexts) g->SetActive(false);
@@ -183,6 +191,17 @@ void M_UIElementsController::OnCreate() {
   if (!GlobalSettings::GetNewGame() && eyesPanel) EyesOpen("Eyes_Open");
   for (hw::GameObject* g : afterStartTutorial)
     if (g) g->SetActive(false);
+}
+
+void M_UIElementsController::OnEnable() {
+  if (Instance != this) return;
+  AI_Enemy_Controller::startPursuit.Subscribe(this, &M_UIElementsController::EnableVignette);
+  AI_Enemy_Controller::stopPursuit.Subscribe(this, &M_UIElementsController::DisableVignette);
+}
+
+void M_UIElementsController::OnDisable() {
+  AI_Enemy_Controller::startPursuit.Unsubscribe(this, &M_UIElementsController::EnableVignette);
+  AI_Enemy_Controller::stopPursuit.Unsubscribe(this, &M_UIElementsController::DisableVignette);
 }
 
 void M_UIElementsController::OnStart() {
@@ -228,6 +247,8 @@ void M_UIElementsController::ChangeKeyHoleImage(hw::Sprite* main, hw::Sprite* pr
   if (keyHoleProgressBar) keyHoleProgressBar->sprite = progress;
 }
 
+// The pursuit quest and the music change join here once the quest line and the music are in
+// the game.
 void M_UIElementsController::EnableVignette() {
   if (vignette) vignette->SetActive(true);
 }
@@ -247,6 +268,12 @@ void M_UIElementsController::DisableHelpTexts() {
 void M_UIElementsController::StartInteractWithUsedObj() { interactWithUsedObjStart.Raise(); }
 void M_UIElementsController::StopInteractWithUsedObj() { interactWithUsedObjStop.Raise(); }
 
+float M_UIElementsController::CircleProgress() const { return circle ? circle->fillAmount : circleProgress_; }
+
+float M_UIElementsController::KeyHoleProgress() const {
+  return keyHoleProgressBar ? keyHoleProgressBar->fillAmount : holdProgress_;
+}
+
 void M_UIElementsController::SetCircle(float fill) {
   circleProgress_ = std::clamp(fill, 0.0f, 1.0f);
   if (circle) circle->SetFillAmount(circleProgress_);
@@ -256,8 +283,12 @@ void M_UIElementsController::SetCircle(float fill) {
 
 void M_UIElementsController::ShowPopUp(PopUp* popUp, float showTime) {
   if (!popUp) return;
-  if (GlobalSettings::GameTime() < 30) GlobalSettings::GameTime(30);
+  // The counter's setter adds; a young game is lifted to 30 s so a first interval counts.
   int now = GlobalSettings::GameTime();
+  if (now < 30) {
+    GlobalSettings::SetGameTime(30 - now);
+    now = 30;
+  }
   if (popUp->NumbersOfDisplay() >= popUp->showLimit) return;
   if (now < popUp->lastShowTime + popUp->interval) return;
   if (popUpMassage) {
@@ -307,7 +338,9 @@ void M_UIElementsController::PauseClick() {
 }
 
 void M_UIElementsController::HelpClick() {
-  if (helpPanel) helpPanel->gameObject->SetActive(true);
+  // Without a panel there would be nothing to resume from.
+  if (!helpPanel) return;
+  helpPanel->gameObject->SetActive(true);
   hw::Time::timeScale = 0.0f;
 }
 
@@ -377,8 +410,7 @@ void M_UIElementsController::UseGrabBtnUp() {
   if (throwBtnPressed || interactBtnPressed) return;
   grabUseBtnPressed = false;
   // Devices drive these fills during a timed use; the release stops them.
-  if (circleProgress_ > 0.0f || holdProgress_ > 0.0f || (keyHoleProgressBar && keyHoleProgressBar->fillAmount > 0.0f))
-    useGrabButtonUp.Raise();
+  if (CircleProgress() > 0.0f || KeyHoleProgress() > 0.0f) useGrabButtonUp.Raise();
 }
 
 void M_UIElementsController::ThrowClick() {
@@ -397,16 +429,16 @@ void M_UIElementsController::ThrowButtonDown() {
 void M_UIElementsController::ThrowButtonUp() {
   if (grabUseBtnPressed || interactBtnPressed) return;
   throwBtnPressed = false;
-  if (circleProgress_ > 0.0f) throwButtonUp.Raise();
+  if (CircleProgress() > 0.0f) throwButtonUp.Raise();
   StopTask(chargeCor_);
   SetCircle(0.0f);
 }
 
 hw::Task M_UIElementsController::ThrowChargeCor(double pressTime) {
   while (hw::Time::time - pressTime < 0.5) co_await hw::NextFrame();
-  while (circleProgress_ < 1.0f) {
-    SetCircle(circleProgress_ + hw::Time::deltaTime);
-    if (circleProgress_ >= 1.0f) break;
+  while (CircleProgress() < 1.0f) {
+    SetCircle(CircleProgress() + hw::Time::deltaTime);
+    if (CircleProgress() >= 1.0f) break;
     co_await hw::NextFrame();
   }
 }

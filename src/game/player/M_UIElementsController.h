@@ -23,6 +23,7 @@ class HelpPanel;
 class HelpSlot;
 class PauseMenuUIController;
 class CodeLockUI;
+class FinalScreenHelper;
 
 class M_UIElementsController : public hw::Component {
  public:
@@ -89,14 +90,16 @@ class M_UIElementsController : public hw::Component {
   PauseMenuUIController* pauseMenu = nullptr;
   CodeLockUI* codeLockUI = nullptr;
   hw::Text* timeText = nullptr;  // "TimeText", written by the clock
+  FinalScreenHelper* finalScreen = nullptr;
   std::vector<hw::GameObject*> afterStartTutorial;
 
   bool popUpShowed = false;  // a pop-up is showing with its hide timer running
 
-  // The charge ring's fill.
-  float CircleProgress() const { return circleProgress_; }
-  // The key-hole progress fill.
-  float KeyHoleProgress() const { return holdProgress_; }
+  // The charge ring's fill. Devices drive the ring's image during their timed uses, so the
+  // image is the truth when there is one.
+  float CircleProgress() const;
+  // The key-hole progress fill, likewise.
+  float KeyHoleProgress() const;
 
   void ShowPopUp(PopUp* popUp, float showTime);
   void HidePopUpFast();
@@ -125,6 +128,8 @@ class M_UIElementsController : public hw::Component {
   void ThrowButtonUp();
 
   void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void OnStart() override;
 
  private:

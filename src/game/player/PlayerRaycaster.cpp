@@ -81,17 +81,53 @@ PlayerRaycaster::GrabUseLook PlayerRaycaster::GrabUseLookFor(const std::optional
 
 std::optional<PlayerRaycaster::HeldItem> PlayerRaycaster::ItemInHand() { return std::nullopt; }
 
-void PlayerRaycaster::ShowPopUpByName(std::string_view name, float seconds, bool unlessShowing) {
+PopUp* PlayerRaycaster::CachedPopUp::Get() {
+  if (table != PopUpMassages::Instance) {
+    table = PopUpMassages::Instance;
+    record = table ? table->GetHintByName(name) : nullptr;
+  }
+  return record;
+}
+
+void PlayerRaycaster::ShowCached(CachedPopUp& popUp, float seconds) {
+  if (M_UIElementsController* hud = M_UIElementsController::Instance) hud->ShowPopUp(popUp.Get(), seconds);
+}
+
+void PlayerRaycaster::ShowItemStatus(InventoryObjType type, float chargeLevel, bool charged) {
+  if (type != InventoryObjType::Battery && type != InventoryObjType::Tranquilizer) return;
+  itemStatusTarget_ = true;
   M_UIElementsController* hud = M_UIElementsController::Instance;
-  if (!hud || (unlessShowing && hud->popUpShowed)) return;
-  hud->ShowPopUp(PopUpMassages::Find(name), seconds);
+  if (!hud || hud->popUpShowed) return;
+  if (type == InventoryObjType::Battery) {
+    if (chargeLevel <= 0.0f) {
+      ShowCached(dischargedPopUp_, 5.0f);
+      return;
+    }
+    PopUp* chargedText = chargedPopUp_.Get();
+    if (!chargedText) return;
+    int percent = static_cast<int>(chargeLevel * 100.0f);
+    // Rebuilt only when the percent or the language's word changed.
+    const std::string& word = chargedText->displayedText;
+    if (percent != batteryPercent_ || batteryStatus_.displayedText.compare(0, word.size(), word) != 0) {
+      batteryStatus_.displayedText = BatteryStatusText(chargedText->displayedText, chargeLevel);
+      batteryPercent_ = percent;
+    }
+    batteryStatus_.interval = 0;
+    batteryStatus_.showLimit = 1;
+    // Counted back to 0 so it shows again after each display; written only when it changed,
+    // not once a frame.
+    if (batteryStatus_.NumbersOfDisplay() != 0) batteryStatus_.NumbersOfDisplay(0);
+    hud->ShowPopUp(&batteryStatus_, 5.0f);
+  } else if (type == InventoryObjType::Tranquilizer) {
+    ShowCached(charged ? chargedPopUp_ : dischargedPopUp_, 5.0f);
+  }
 }
 
 void PlayerRaycaster::ResetToDefault() {
   M_UIElementsController* hud = M_UIElementsController::Instance;
-  // The item status lines live only while the item is looked at; the inventory's items come
-  // with the inventory, so the slot stays empty until then.
-  if (inventoryItem && hud) hud->HidePopUpFast();
+  // The status lines of batteries and darts live only while the item is looked at.
+  if (itemStatusTarget_ && hud) hud->HidePopUpFast();
+  itemStatusTarget_ = false;
   objOnTarget = nullptr;
   doorController = nullptr;
   hidePlace = nullptr;
@@ -146,7 +182,7 @@ void PlayerRaycaster::OnUpdate() {
       enable(&M_UIElementsController::interactButton);
       SetCenter(hud, true, kGreen);
       if (hud) {
-        if (player->m_Camera->enabled)
+        if (player->m_Camera->Enabled())
           hud->ChangeKeyHoleImage(hud->keyHoleImageSprite, hud->keyHoleProgressBarSprite);
         else  // peeking: the indicator stays but shows nothing over the key hole's view
           hud->ChangeKeyHoleImage(hud->transperentSprite, hud->transperentSprite);
@@ -161,7 +197,7 @@ void PlayerRaycaster::OnUpdate() {
         if (hud) hud->ChangeKeyHoleImage(hud->hideImageSprite, hud->hideProgressBarSprite);
         ShowKeyHole(hud, true);
         SetCenter(hud, false, kWhite);
-        ShowPopUpByName("Hide", 5.0f);
+        ShowCached(hidePopUp_, 5.0f);
       }
     } else if (g->CompareTag("Drawer")) {
       Acquire(g);
@@ -179,7 +215,7 @@ void PlayerRaycaster::OnUpdate() {
       SetCenter(hud, true, kGreen);
       enable(&M_UIElementsController::interactButton);
     } else if (g->CompareTag("HideEvent")) {
-      ShowPopUpByName("CutAWire", 3.0f);
+      ShowCached(cutAWirePopUp_, 3.0f);
     } else if (objOnTarget) {
       ResetToDefault();
     }

@@ -12,6 +12,7 @@
 #include "engine/scene/Component.h"
 #include "engine/tasks/Event.h"
 #include "game/player/UseGrabSpriteSelection.h"
+#include "game/text/PopUp.h"
 #include "game/story/InventoryObjType.h"
 
 class DoorController;
@@ -20,7 +21,7 @@ class HidePlace;
 class I_UsedObject;
 class InventoryItem;
 class LadderHelper;
-class PopUp;
+class PopUpMassages;
 
 class PlayerRaycaster : public hw::Component {
  public:
@@ -62,6 +63,10 @@ class PlayerRaycaster : public hw::Component {
   // The battery's status line: the "Charged" text, a space, the whole percent, "%".
   static std::string BatteryStatusText(std::string_view chargedText, float chargeLevel);
 
+  // The status line of a targeted battery or dart: a charged battery shows its percent, an
+  // empty one "Discharged", a dart "Charged" or "Discharged". Nothing while another pop-up shows.
+  void ShowItemStatus(InventoryObjType type, float chargeLevel, bool charged);
+
   void ResetToDefault();
 
   void OnCreate() override;
@@ -69,7 +74,24 @@ class PlayerRaycaster : public hw::Component {
 
  private:
   void Acquire(hw::GameObject* g);
-  void ShowPopUpByName(std::string_view name, float seconds, bool unlessShowing = false);
+  // A pop-up record looked up once per table, not once a frame.
+  struct CachedPopUp {
+    const char* name;
+    PopUpMassages* table = nullptr;
+    PopUp* record = nullptr;
+    PopUp* Get();
+  };
+  void ShowCached(CachedPopUp& popUp, float seconds);
+
+  CachedPopUp hidePopUp_{"Hide"};
+  CachedPopUp cutAWirePopUp_{"CutAWire"};
+  CachedPopUp chargedPopUp_{"Charged"};
+  CachedPopUp dischargedPopUp_{"Discharged"};
 
   hw::GameObject* prevObjonTarget = nullptr;
+  // The battery's status record, rebuilt while a battery is looked at; the HUD's hide timer
+  // refers to it, so it lives as long as the raycaster.
+  PopUp batteryStatus_{"BatteryStatus"};
+  int batteryPercent_ = -1;  // the percent its text was built for
+  bool itemStatusTarget_ = false;  // the current target is a battery or a dart
 };

@@ -1,0 +1,8 @@
+#include "game/devices/CodeLockUI.h"
+
+#include "engine/scene/Registry.h"
+#include "engine/scene/Singleton.h"
+
+HW_COMPONENT(CodeLockUI) {}
+
+void CodeLockUI::OnCreate() { hw::ClaimInstance(Instance, this); }

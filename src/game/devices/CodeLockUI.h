@@ -1,0 +1,10 @@
+#pragma once
+// The code lock's panel. The HUD picks up the instance before the first frame and hides it;
+// the keypad comes with the code locks.
+#include "engine/scene/Component.h"
+
+class CodeLockUI : public hw::Component {
+ public:
+  static inline CodeLockUI* Instance = nullptr;
+  void OnCreate() override;
+};
