@@ -90,6 +90,8 @@ class AI_Enemy_Controller : public hw::Component {
   std::vector<hw::GameObject*> avatarObjects;
   std::vector<std::string> avatarPresets;
 
+  // Walks that arrived (a developer's and scripted play's count).
+  int arrivals = 0;
   // What the last walk was sent to (after a zero destination became a patrol point).
   glm::vec3 walkDestination{0.0f};
   // Whether it is day for the look (night wears the mask); follows the clock.
@@ -115,6 +117,8 @@ class AI_Enemy_Controller : public hw::Component {
   // The after-frame watchdog and pursuit events, one frame of them (dt in seconds).
   void AfterFrame(float dt);
 
+  static const char* StateName(EnemyState s);
+
   void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
@@ -131,6 +135,7 @@ class AI_Enemy_Controller : public hw::Component {
   void StartWatchTV();
   void StartSleep();
   void StepDriver(const glm::vec3& move);
+  void DrawOverlay();
 
   hw::Task WaitCor(float t);
   hw::Task WalkRunCor(glm::vec3 destinationPoint, bool run);

@@ -1,0 +1,111 @@
+#pragma once
+// A small world for the neighbour: navigation, a floor, and the neighbour as the game scene
+// builds him (agent that only plans, locomotion driver, animator).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/animation/Animator.h"
+#include "engine/navigation/LocomotionDriver.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavigationWorld.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
+#include "engine/storage/Paths.h"
+#include "engine/storage/Settings.h"
+#include "engine/system/Random.h"
+#include "engine/tasks/Time.h"
+#include "game/devices/SleepTrigger.h"
+#include "game/enemy/AI_Enemy_Controller.h"
+#include "game/enemy/CalcNavMeshPathLength.h"
+#include "game/enemy/NavPoint.h"
+#include "game/enemy/NeighborPoints.h"
+
+namespace hwtest {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class EnemyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "hw-enemy-XXXXXX").string();
+    if (char* made = ::mkdtemp(tmpl.data())) dir = made;
+    hw::Paths::SetPersistentDataPath(dir);
+    hw::Settings::Open(dir + "/settings.db");
+    hw::Random::Seed(11);
+    ClearStatics();
+    world.CreateScene("Test");
+    nav = world.AddModule<hw::NavigationWorld>();
+    nav->useCache = false;
+    nav->settings.agentRadius = 0.3f;
+    nav->settings.threads = 2;
+  }
+  void TearDown() override {
+    ClearStatics();
+    hw::Settings::Close();
+    hw::Paths::SetPersistentDataPath("");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  static void ClearStatics() {
+    SleepTrigger::onSleepZone = false;
+    SleepTrigger::sleepPoint = nullptr;
+    SleepTrigger::currentSleepTrigger = nullptr;
+  }
+  void Floor(float half = 15.0f) {
+    geometry.AddBox({0, -0.5f, 0}, {half * 2, 1, half * 2});
+  }
+  void Bake() { ASSERT_TRUE(nav->Bake(geometry).ok); }
+  AI_Enemy_Controller* Enemy(glm::vec3 at = {0, 0, 0}, bool withAgent = true) {
+    hw::GameObject* g = hw::GameObject::Create("Neighbour");
+    g->transform->SetPosition(at);
+    g->AddComponent<hw::Animator>();
+    if (withAgent) {
+      auto* a = g->AddComponent<hw::NavMeshAgent>();
+      a->updatePosition = false;
+      a->updateRotation = false;
+      a->speed = 1.0f;
+      a->angularSpeed = 120.0f;
+      a->radius = 0.3f;
+    }
+    g->AddComponent<hw::LocomotionDriver>();
+    return g->AddComponent<AI_Enemy_Controller>();
+  }
+  // Patrol points under one object, named by number.
+  NeighborPoints* Points(const std::vector<glm::vec3>& normal, const std::vector<glm::vec3>& basement = {}) {
+    hw::GameObject::Create("Player_Target");
+    hw::GameObject* root = hw::GameObject::Create("NeighborPoints");
+    int n = 0;
+    for (const glm::vec3& p : normal) {
+      hw::GameObject* g = hw::GameObject::Create(std::to_string(n++), root->transform);
+      g->transform->SetPosition(p);
+      g->AddComponent<NavPoint>();
+    }
+    if (!basement.empty()) {
+      hw::GameObject* b = hw::GameObject::Create("BasementPoints", root->transform);
+      for (const glm::vec3& p : basement) {
+        hw::GameObject* g = hw::GameObject::Create(std::to_string(n++), b->transform);
+        g->transform->SetPosition(p);
+        g->AddComponent<NavPoint>();
+      }
+    }
+    return root->AddComponent<NeighborPoints>();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world.Step(kFrame);
+  }
+  void Seconds(float s) { Frames(int(s / kFrame + 0.5f)); }
+
+  std::string dir;
+  hw::World world;
+  hw::NavigationWorld* nav = nullptr;
+  hw::NavMeshGeometry geometry;
+};
+
+}  // namespace hwtest
