@@ -1,6 +1,7 @@
 // The town drawn offscreen from the tour's viewpoints: each picture must show something
 // (not one flat colour). With HW_TOWN_SHOTS_DIR set, every place is saved there as a PNG.
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,30 +35,48 @@ double Spread(const std::vector<uint8_t>& rgba) {
   return sq / double(std::max<size_t>(1, n / 7)) - m * m;
 }
 
-TEST(TownShots, EveryViewpointShowsItsPlace) {
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  const char* dir = std::getenv("HW_TOWN_SHOTS_DIR");
+// An offscreen window, a world that draws into it, and the scene's own cameras set aside.
+class TownShots : public ::testing::Test {
+ protected:
+  // False (and the test skipped by the caller) when no offscreen GL exists here.
+  bool Open(int width, int height) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    hw::WindowSettings ws;
+    ws.width = width;
+    ws.height = height;
+    ws.hidden = true;
+    ws.vsync = false;
+    if (!window.Open(ws)) return false;
+    hw::RenderSettings::Reset();
+    world = std::make_unique<hw::World>();
+    renderer = world->AddModule<hw::Renderer>(&window);
+    renderer->present = false;
+    return true;
+  }
+  // A camera of our own; the player's steps aside so the shot is ours.
+  hw::GameObject* TourCamera() {
+    for (hw::Camera* other : std::vector<hw::Camera*>(hw::Camera::All())) other->SetEnabled(false);
+    hw::GameObject* cam = hw::GameObject::Create("TourCamera");
+    cam->AddComponent<hw::Camera>()->nearClip = 0.05f;
+    return cam;
+  }
+  void TearDown() override { world.reset(); }
+
   hw::Window window;
-  hw::WindowSettings ws;
-  ws.width = 960;
-  ws.height = 540;
-  ws.hidden = true;
-  ws.vsync = false;
-  if (!window.Open(ws)) GTEST_SKIP() << "no offscreen GL: " << window.Error();
-  hw::RenderSettings::Reset();
-  hw::World world;
-  auto* renderer = world.AddModule<hw::Renderer>(&window);
-  renderer->present = false;
-  world.AddModule<hw::PhysicsWorld>();
-  world.AddModule<hw::NavigationWorld>()->settings = TownPlaces::NavSettings();
+  std::unique_ptr<hw::World> world;
+  hw::Renderer* renderer = nullptr;
+};
+
+TEST_F(TownShots, EveryViewpointShowsItsPlace) {
+  const char* dir = std::getenv("HW_TOWN_SHOTS_DIR");
+  if (!Open(960, 540)) GTEST_SKIP() << "no offscreen GL: " << window.Error();
+  world->AddModule<hw::PhysicsWorld>();
+  world->AddModule<hw::NavigationWorld>()->settings = TownPlaces::NavSettings();
   std::string err;
   ASSERT_NE(hw::SceneManager::LoadSceneNow(TownPlaces::kSceneName, &err), nullptr) << err;
-  // The scene's own cameras (the player's) step aside for the shots.
-  for (hw::Camera* other : std::vector<hw::Camera*>(hw::Camera::All())) other->SetEnabled(false);
-  hw::GameObject* cam = hw::GameObject::Create("TourCamera");
-  auto* c = cam->AddComponent<hw::Camera>();
+  hw::GameObject* cam = TourCamera();
+  auto* c = cam->GetComponent<hw::Camera>();
   c->fieldOfView = 62;
-  c->nearClip = 0.05f;
   c->farClip = 400;
   c->backgroundColor = {0.62f, 0.72f, 0.82f, 1};
   int shown = 0;
@@ -74,7 +93,7 @@ TEST(TownShots, EveryViewpointShowsItsPlace) {
     if (only && std::string(only).find(p.name) == std::string::npos) continue;
     cam->transform->SetPosition(p.viewPosition);
     cam->transform->LookAt(p.viewTarget);
-    world.Step(1.0 / 60.0);
+    world->Step(1.0 / 60.0);
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     ASSERT_TRUE(renderer->ReadPixels(px, w, h));
@@ -107,30 +126,16 @@ double MeanLight(const std::vector<uint8_t>& rgba) {
 }
 
 // No lamp burns in the basement before the power is on: it is much darker than the house.
-TEST(TownShots, TheBasementIsDarkerThanTheRoomsAbove) {
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  hw::Window window;
-  hw::WindowSettings ws;
-  ws.width = 480;
-  ws.height = 270;
-  ws.hidden = true;
-  ws.vsync = false;
-  if (!window.Open(ws)) GTEST_SKIP() << "no offscreen GL: " << window.Error();
-  hw::RenderSettings::Reset();
-  hw::World world;
-  auto* renderer = world.AddModule<hw::Renderer>(&window);
-  renderer->present = false;
+TEST_F(TownShots, TheBasementIsDarkerThanTheRoomsAbove) {
+  if (!Open(480, 270)) GTEST_SKIP() << "no offscreen GL: " << window.Error();
   std::string err;
   ASSERT_NE(hw::SceneManager::LoadSceneNow(TownPlaces::kSceneName, &err), nullptr) << err;
-  // The scene's own cameras (the player's) step aside for the shots.
-  for (hw::Camera* other : std::vector<hw::Camera*>(hw::Camera::All())) other->SetEnabled(false);
-  hw::GameObject* cam = hw::GameObject::Create("TourCamera");
-  cam->AddComponent<hw::Camera>()->nearClip = 0.05f;
+  hw::GameObject* cam = TourCamera();
   auto light = [&](const char* place) {
     const TownPlace* p = TownPlaces::Find(place);
     cam->transform->SetPosition(p->viewPosition);
     cam->transform->LookAt(p->viewTarget);
-    world.Step(1.0 / 60.0);
+    world->Step(1.0 / 60.0);
     std::vector<uint8_t> px;
     int w = 0, h = 0;
     EXPECT_TRUE(renderer->ReadPixels(px, w, h));
@@ -141,22 +146,11 @@ TEST(TownShots, TheBasementIsDarkerThanTheRoomsAbove) {
   EXPECT_LT(boiler, hall * 0.6);
 }
 
-TEST(TownShots, TheMenuBackdropShowsTheTown) {
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  hw::Window window;
-  hw::WindowSettings ws;
-  ws.width = 960;
-  ws.height = 540;
-  ws.hidden = true;
-  ws.vsync = false;
-  if (!window.Open(ws)) GTEST_SKIP() << "no offscreen GL: " << window.Error();
-  hw::RenderSettings::Reset();
-  hw::World world;
-  auto* renderer = world.AddModule<hw::Renderer>(&window);
-  renderer->present = false;
+TEST_F(TownShots, TheMenuBackdropShowsTheTown) {
+  if (!Open(960, 540)) GTEST_SKIP() << "no offscreen GL: " << window.Error();
   std::string err;
   ASSERT_NE(hw::SceneManager::LoadSceneNow("MainMenu", &err), nullptr) << err;
-  for (int i = 0; i < 3; ++i) world.Step(1.0 / 60.0);
+  for (int i = 0; i < 3; ++i) world->Step(1.0 / 60.0);
   std::vector<uint8_t> px;
   int w = 0, h = 0;
   ASSERT_TRUE(renderer->ReadPixels(px, w, h));
