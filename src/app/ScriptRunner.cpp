@@ -6,7 +6,13 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/World.h"
 #include "engine/scene/StateQuery.h"
+#include "engine/system/DebugDraw.h"
+#include "engine/storage/Settings.h"
+#include "engine/tasks/Time.h"
 #include "engine/scene/Transform.h"
 #include "engine/system/Log.h"
 
@@ -88,6 +94,11 @@ const CommandForm kCommands[] = {
     {"expect", 3, 64, false, "expect PATH OP VALUE [tol T] [within SECONDS]"},
     {"screenshot", 1, 1, false, "screenshot NAME"},
     {"raise", 1, 1, false, "raise Class.event"},
+    {"set", 2, 16, false, "set Object/Component.field VALUE"},
+    {"call", 1, 1, false, "call Object/Component.Method"},
+    {"print", 1, 16, false, "print PATH..."},
+    {"restart", 0, 0, false, "restart"},
+    {"overlay", 1, 1, false, "overlay on|off"},
     {"log", 1, 64, false, "log TEXT"},
 };
 
@@ -234,6 +245,8 @@ bool Holds(const StateValue& v, const Expectation& e, std::string& why) {
       return !want;
     }
     if (v.kind == K::String) return (v.text.find(needle) != std::string::npos) == want;
+    // Nothing (yet) contains nothing: a `within` keeps waiting for the list or text to come.
+    if (v.kind == K::Null) return !want;
     why = "contains needs a list or a string";
     return false;
   }
@@ -385,6 +398,55 @@ class Runner {
       return Expect(c);
     } else if (c.name == "screenshot") {
       if (!host_.Screenshot(args[0], err)) return Error(c, err);
+    } else if (c.name == "set" && args[0].starts_with("settings.")) {
+      // A settings-store key mid-play: "text", a whole number (int) or a fraction (float).
+      const std::string key = args[0].substr(9);
+      double num;
+      if (args.size() != 2) return Error(c, "usage: set settings.KEY VALUE");
+      if (c.quoted[1] || !Number(args[1], num)) Settings::SetString(key, args[1]);
+      else if (args[1].find_first_of(".eE") == std::string::npos) Settings::SetInt(key, int(num));
+      else Settings::SetFloat(key, float(num));
+    } else if (c.name == "set") {
+      // The value is spelt as in a scene file: numbers, true/false, names, "text", @Object.
+      SceneValue v;
+      v.line = c.line;
+      for (size_t i = 1; i < args.size(); ++i) {
+        SceneAtom atom;
+        double num;
+        if (c.quoted[i]) {
+          atom.kind = SceneAtom::Kind::String;
+          atom.text = args[i];
+        } else if (args[i].size() > 1 && args[i][0] == '@') {
+          atom.kind = SceneAtom::Kind::Ref;
+          atom.text = args[i].substr(1);
+        } else if (Number(args[i], num)) {
+          atom.number = num;
+        } else {
+          atom.kind = SceneAtom::Kind::Ident;
+          atom.text = args[i];
+        }
+        v.atoms.push_back(std::move(atom));
+      }
+      if (!WriteState(args[0], v, err)) return Error(c, args[0] + ": " + err);
+    } else if (c.name == "print") {
+      // For writing plays: the values as the expectations see them, on stdout.
+      std::string line = "t=" + std::to_string(Time::time);
+      for (const auto& a : args) {
+        StateQueryResult q = QueryState(a);
+        line += "  " + a + "=" + (q.found ? q.value.ToJson() : "?" + q.error);
+      }
+      std::printf("%s\n", line.c_str());
+    } else if (c.name == "overlay") {
+      if (args[0] != "on" && args[0] != "off") return Error(c, "usage: overlay on|off");
+      DebugDraw::enabled = args[0] == "on";
+    } else if (c.name == "restart") {
+      // The game quit and started again: the scene loads anew from the same user folder, so
+      // the settings store and the save file carry over.
+      Scene* active = World::Get().ActiveScene();
+      const std::string name = active ? active->name : s_.scene;
+      if (!SceneManager::LoadSceneNow(name, &err)) return Error(c, "restart: " + err);
+    } else if (c.name == "call") {
+      if (!CallMethod(args[0], err)) return Error(c, args[0] + ": " + err);
     } else if (c.name == "raise") {
       const NamedEvent* e = Registry::Get().FindEvent(args[0]);
       if (!e) return Error(c, "no event named '" + args[0] + "'");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -602,6 +603,10 @@ void Builder::Lamp(Obj* parent, const std::string& name, V3 at, const Col& c, do
 }
 
 // ---- doors --------------------------------------------------------------------------------
+// Degrees per second: a quarter turn in 0.75 s, quick enough that the neighbour's pause at a
+// door reads as opening it, not as waiting.
+constexpr double kDoorOpenSpeed = 120.0;
+
 void Builder::DoorObject(Obj* d, const DoorShape& s) {
   double sg = s.hingeRight ? -1.0 : 1.0;  // the leaf runs along +X from a left hinge, along -X from a right one
   if (s.frame) {
@@ -613,14 +618,28 @@ void Builder::DoorObject(Obj* d, const DoorShape& s) {
   }
   if (!s.leaf) return;
   if (s.trigger && !opt_.backdrop) BoxCol(d, {s.w + 0.2, s.h, 1.6}, {sg * s.w / 2, s.h / 2, 0}, true);
+  if (!opt_.backdrop) {
+    // Every leaf is a working door; a passthrough DoorController block adds to these fields
+    // (see MergeDoorScripts), and the door's uID comes from its place in the tree.
+    d->comps.push_back(Comp("DoorController", {std::string("clockWiseOpen ") + (s.hingeRight ? "false" : "true"),
+                                               "openSpeed " + Num(kDoorOpenSpeed)}));
+    if (s.trigger) d->comps.push_back(Comp("DoorTriggerController", {}));
+  }
   Obj* leaf = d->Add("Leaf");
   leaf->tag = "Door";
   double lw = s.w - 0.03, lh = s.h - 0.02;
   bool st = opt_.backdrop;  // a leaf swings; only the backdrop's may be merged
   if (!opt_.backdrop) {
     BoxCol(leaf, {lw, lh, s.t}, {sg * (0.015 + lw / 2), 0.01 + lh / 2, 0});
-    if (s.obstacle)
-      leaf->comps.push_back(Comp("NavMeshObstacle", {"size " + Vec({s.w, s.h, 0.2}), "center " + Vec({sg * s.w / 2, s.h / 2, 0})}, true));
+    if (s.obstacle) {
+      // The carve starts a little out from the hinge: swung open, the leaf stands across the
+      // room and its carve (grown by the agents' radius) must not reach into the doorway;
+      // shut, it still covers every place an agent could pass.
+      double from = std::min(0.5, s.w / 2);
+      leaf->comps.push_back(Comp("NavMeshObstacle", {"size " + Vec({s.w - from, s.h, 0.02}),
+                                                     "center " + Vec({sg * (from + (s.w - from) / 2), s.h / 2, 0})},
+                                 true));
+    }
   }
   Obj* mesh = leaf->Add("LeafMesh");
   mesh->pos = {sg * (0.015 + lw / 2), 0.01 + lh / 2, 0};
@@ -636,9 +655,11 @@ void Builder::DoorObject(Obj* d, const DoorShape& s) {
     k->pos = {hx, 0.88, 0};
     Mesh(k, "Box", {0.035, 0.07, s.t + 0.012}, dark_, st, nullptr, false);
     if (!opt_.backdrop) {
-      // The peephole camera: on the inner face, looking into the room behind the door.
+      // The peephole camera: in the leaf's middle plane, looking into the room behind the
+      // door. From there the leaf's own faces are back faces, so the view turned round for
+      // the other side looks through the door as well.
       Obj* cam = leaf->Add("CameraPlace");
-      cam->pos = {hx, 0.9, -(s.t / 2 + 0.05)};
+      cam->pos = {hx, 0.9, 0};
       cam->rot = {0, 180, 0};
     }
   }
@@ -1401,6 +1422,87 @@ bool Builder::Element(const Node& n, Ctx ctx) {
 }
 
 // ---- output -------------------------------------------------------------------------------
+// A GUID-shaped text from a door's path in the tree: stable across rebuilds, so the lock kept
+// in the settings store under it survives a regenerated town.
+std::string PathGuid(const std::string& path) {
+  uint64_t a = 1469598103934665603ull, b = 1099511628211ull ^ 0x9e3779b97f4a7c15ull;
+  for (unsigned char c : path) {
+    a = (a ^ c) * 1099511628211ull;
+    b = (b ^ c) * 0x100000001b3ull + 0x9e3779b9ull;
+  }
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%08x-%04x-4%03x-%04x-%012llx", unsigned(a >> 32), unsigned(a >> 16) & 0xffffu,
+                unsigned(a) & 0xfffu, (unsigned(b >> 48) & 0x3fffu) | 0x8000u, (unsigned long long)(b & 0xffffffffffffull));
+  return buf;
+}
+
+bool StartsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
+
+// The builder's DoorController and an authored one on the same object become one block: the
+// authored fields, plus each default the author did not set, plus the uID.
+void MergeDoorScripts(Obj& o, const std::string& path) {
+  const std::string head = "component DoorController";
+  int builtIn = -1, authored = -1;
+  for (size_t i = 0; i < o.comps.size(); ++i) {
+    if (!StartsWith(o.comps[i], head)) continue;
+    if (builtIn < 0) builtIn = int(i);
+    else authored = int(i);
+  }
+  if (builtIn >= 0) {
+    std::vector<std::string> defaults;
+    const std::string& b = o.comps[size_t(builtIn)];
+    std::string body = b.substr(b.find('{') + 1);
+    body = body.substr(0, body.rfind('}'));
+    std::stringstream ss(body);
+    std::string line;
+    while (std::getline(ss, line)) {
+      size_t f = line.find_first_not_of(' ');
+      if (f != std::string::npos) defaults.push_back(line.substr(f, line.find_last_not_of(' ') - f + 1));
+    }
+    std::string& target = authored >= 0 ? o.comps[size_t(authored)] : o.comps[size_t(builtIn)];
+    std::string add;
+    auto has = [&](const std::string& key) {
+      const std::string& t = target;
+      for (size_t at = t.find(key); at != std::string::npos; at = t.find(key, at + 1)) {
+        bool startOk = at == 0 || t[at - 1] == ' ' || t[at - 1] == '\n' || t[at - 1] == '{';
+        bool endOk = at + key.size() < t.size() && (t[at + key.size()] == ' ' || t[at + key.size()] == '\n');
+        if (startOk && endOk) return true;
+      }
+      return false;
+    };
+    if (authored >= 0)
+      for (const auto& d : defaults)
+        if (!has(d.substr(0, d.find(' ')))) add += "  " + d + "\n";
+    if (!has("uID")) add += "  uID \"" + PathGuid(path) + "\"\n";
+    if (authored >= 0) {
+      std::string body = target.substr(target.find('{') + 1);
+      body = body.substr(0, body.rfind('}'));
+      std::stringstream lines(body);
+      std::string own, l;
+      // Level files put several fields on a line, two spaces apart; scene files want one a line.
+      while (std::getline(lines, l)) {
+        for (size_t at = 0; at < l.size();) {
+          size_t f = l.find_first_not_of(' ', at);
+          if (f == std::string::npos) break;
+          size_t e = l.find("  ", f);
+          if (e == std::string::npos) e = l.size();
+          std::string field = l.substr(f, e - f);
+          field = field.substr(0, field.find_last_not_of(' ') + 1);
+          own += "  " + field + "\n";
+          at = e;
+        }
+      }
+      target = head + " {\n" + add + own + "}";
+      o.comps.erase(o.comps.begin() + builtIn);
+    } else {
+      target = head + " {\n";
+      for (const auto& d : defaults) target += "  " + d + "\n";
+      target += add + "}";
+    }
+  }
+  for (auto& k : o.kids) MergeDoorScripts(*k, path + "/" + k->name);
+}
+
 void Write(const Obj& o, int depth, std::string& out, bool backdrop, int& count) {
   if (backdrop && !o.active) return;
   std::string ind(size_t(depth) * 2, ' ');
@@ -1465,6 +1567,7 @@ bool Builder::Build(const Node& doc, std::string& out, BuildStats* stats) {
     std::rotate(root_->kids.begin(), root_->kids.end() - 1, root_->kids.end());
   }
   int count = 0;
+  MergeDoorScripts(*root_, root_->name);
   Write(*root_, 0, out, opt_.backdrop, count);
   stats_.objects = count;
   if (stats) *stats = stats_;

@@ -18,6 +18,7 @@ HW_COMPONENT(LocomotionDriver) {
   t.Field("movingTurnSpeed", &LocomotionDriver::movingTurnSpeed)
       .Field("stationaryTurnSpeed", &LocomotionDriver::stationaryTurnSpeed)
       .Field("moveSpeedMultiplier", &LocomotionDriver::moveSpeedMultiplier)
+      .Field("animSpeedMultiplier", &LocomotionDriver::animSpeedMultiplier)
       .Field("figureScale", &LocomotionDriver::figureScale)
       .Field("forwardDampTime", &LocomotionDriver::forwardDampTime)
       .Field("turnDampTime", &LocomotionDriver::turnDampTime)
@@ -110,6 +111,7 @@ void LocomotionDriver::Move(const glm::vec3& moveWorld, bool /*crouch*/, bool /*
   if (animator_) {
     animator_->SetFloat(kForward, forwardAmount_);
     animator_->SetFloat(kTurn, turnAmount_);
+    animator_->speed = animSpeedMultiplier;
   }
 }
 

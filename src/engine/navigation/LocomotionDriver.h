@@ -24,6 +24,7 @@ class LocomotionDriver : public Component {
   float movingTurnSpeed = 360.0f;     // degrees per second at full forward
   float stationaryTurnSpeed = 180.0f; // degrees per second turning on the spot
   float moveSpeedMultiplier = 1.0f;   // scales the cycle's ground speed
+  float animSpeedMultiplier = 1.0f;   // scales the animator's playback (raise both together)
   float figureScale = 1.0f;           // the figure's size against the reference figure (legs 0.82 m)
   float forwardDampTime = 0.1f;       // seconds, smoothing of "Forward"
   float turnDampTime = 0.1f;

@@ -6,6 +6,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
+#include "engine/storage/Paths.h"
 #include "engine/storage/Settings.h"
 #include "engine/tasks/Time.h"
 
@@ -122,6 +123,68 @@ StateQueryResult QueryState(const std::string& path) {
   r.error = "objects have position, localPosition, rotation, active, activeSelf, parent, name, tag; not '" +
             field + "'";
   return r;
+}
+
+namespace {
+// The component named by "Object/Path/Component.member", and the member's name.
+Component* ComponentAt(const std::string& path, std::string& member, std::string& error) {
+  size_t dot = path.rfind('.');
+  size_t slash = dot == std::string::npos ? std::string::npos : path.rfind('/', dot);
+  if (dot == std::string::npos || slash == std::string::npos || dot + 1 == path.size()) {
+    error = "not a component path (Object/Path/Component.member)";
+    return nullptr;
+  }
+  std::string objPath = path.substr(0, slash), type = path.substr(slash + 1, dot - slash - 1);
+  member = path.substr(dot + 1);
+  GameObject* g = GameObject::FindByPath(objPath);
+  if (!g && objPath.find('/') == std::string::npos) g = GameObject::Find(objPath);
+  if (!g) {
+    error = "no object '" + objPath + "'";
+    return nullptr;
+  }
+  for (auto& c : g->Components())
+    if (c->TypeName() == type) return c.get();
+  error = "object '" + objPath + "' has no " + type;
+  return nullptr;
+}
+
+class LiveBindContext : public BindContext {
+ public:
+  GameObject* ResolveObject(const std::string& path, std::string& err) override {
+    GameObject* g = GameObject::FindByPath(path);
+    if (!g && path.find('/') == std::string::npos) g = GameObject::Find(path);
+    if (!g) err = "no object '" + path + "'";
+    return g;
+  }
+  std::string AssetPath(const std::string& relative) override { return Paths::DataPath() + "/" + relative; }
+};
+}  // namespace
+
+bool WriteState(const std::string& path, const SceneValue& value, std::string& error) {
+  std::string field;
+  Component* c = ComponentAt(path, field, error);
+  if (!c) return false;
+  const FieldInfo* f = c->Type() ? c->Type()->FindField(field) : nullptr;
+  if (!f || !f->bind) {
+    error = "component " + std::string(c->TypeName()) + " has no authored field '" + field + "'";
+    return false;
+  }
+  LiveBindContext ctx;
+  return f->bind(c, value, ctx, error);
+}
+
+bool CallMethod(const std::string& path, std::string& error) {
+  std::string name;
+  Component* c = ComponentAt(path, name, error);
+  if (!c) return false;
+  if (c->Type())
+    for (const auto& m : c->Type()->methods)
+      if (m.name == name) {
+        m.call(c);
+        return true;
+      }
+  error = "component " + std::string(c->TypeName()) + " has no method '" + name + "'";
+  return false;
 }
 
 namespace {

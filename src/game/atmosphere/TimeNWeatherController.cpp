@@ -11,6 +11,8 @@ HW_COMPONENT(SkyController) { t.Field("hour", &SkyController::hour); }
 
 HW_COMPONENT(TimeNWeatherController) {
   t.Expose("hours", &TimeNWeatherController::hours).Expose("mins", &TimeNWeatherController::mins);
+  hw::RegisterStatic("TimeNWeatherController.day", &TimeNWeatherController::day);
+  hw::RegisterStatic("TimeNWeatherController.inBasement", &TimeNWeatherController::inBasement);
   // The sky's hour as a float, for scripted play ("clock.hour").
   hw::Registry::Get().AddQuery({"clock.hour", [] { return hw::StateValue::Number(TimeNWeatherController::Hour()); }});
 }
@@ -46,7 +48,22 @@ void TimeNWeatherController::OnStart() {
   ReadClock();
 }
 
-void TimeNWeatherController::OnLateUpdate() { ReadClock(); }
+void TimeNWeatherController::OnLateUpdate() {
+  ReadClock();
+  if (skyController) DaySwitch();
+}
+
+void TimeNWeatherController::DaySwitch() {
+  if (IsDayHour(hours)) {
+    if (day) return;
+    day = true;
+    dayStart.Raise();
+  } else {
+    if (!day) return;
+    day = false;
+    nightStart.Raise();
+  }
+}
 
 void TimeNWeatherController::ReadClock() {
   if (!skyController) return;

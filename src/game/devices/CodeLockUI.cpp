@@ -1,8 +1,11 @@
 #include "game/devices/CodeLockUI.h"
 
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Singleton.h"
 
 HW_COMPONENT(CodeLockUI) {}
 
 void CodeLockUI::OnCreate() { hw::ClaimInstance(Instance, this); }
+
+void CodeLockUI::Enable() { gameObject->SetActive(true); }

@@ -7,4 +7,6 @@ class CodeLockUI : public hw::Component {
  public:
   static inline CodeLockUI* Instance = nullptr;
   void OnCreate() override;
+  // Shows the panel (a locked code door was tried).
+  void Enable();
 };

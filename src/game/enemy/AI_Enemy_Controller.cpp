@@ -22,12 +22,23 @@
 #include "engine/system/Log.h"
 #include "engine/system/Random.h"
 #include "engine/tasks/Time.h"
+#include "engine/navigation/NavMesh.h"
 #include "game/atmosphere/TimeNWeatherController.h"
+#include "game/devices/DoorController.h"
+#include "game/devices/DoorTriggerController.h"
 #include "game/devices/SleepTrigger.h"
 #include "game/enemy/CalcNavMeshPathLength.h"
+#include "game/enemy/DangerousZoneController.h"
+#include "game/enemy/EnemyRaycaster.h"
 #include "game/enemy/NeighborPoints.h"
+#include "game/enemy/SafeZoneController.h"
 #include "game/player/HidePlace.h"
 #include "game/player/M_FPSController.h"
+#include "game/player/M_UIElementsController.h"
+
+namespace {
+hw::Transform* PlayerTransform();
+}  // namespace
 
 HW_COMPONENT(AI_Enemy_Controller) {
   hw::EnumRegistry::Register<EnemyState>({{"None", 0},
@@ -52,6 +63,7 @@ HW_COMPONENT(AI_Enemy_Controller) {
       .Field("getOut", &AI_Enemy_Controller::getOut)
       .Field("sleepClip", &AI_Enemy_Controller::sleepClip)
       .Field("maxHearingDistance", &AI_Enemy_Controller::maxHearingDistance)
+      .Field("noiseByDistance", &AI_Enemy_Controller::noiseByDistance)
       .Field("brakingSpeed", &AI_Enemy_Controller::brakingSpeed)
       .Field("tranquilizedTime", &AI_Enemy_Controller::tranquilizedTime)
       .Field("avatarNames", &AI_Enemy_Controller::avatarNames)
@@ -72,6 +84,16 @@ HW_COMPONENT(AI_Enemy_Controller) {
       .Expose("walkDestination", &AI_Enemy_Controller::walkDestination)
       .Expose("arrivals", &AI_Enemy_Controller::arrivals)
       .Expose("day", &AI_Enemy_Controller::day)
+      .Expose("doorsOpened", &AI_Enemy_Controller::doorsOpened)
+      .Expose("doorReroutes", &AI_Enemy_Controller::doorReroutes)
+      .Expose("catches", &AI_Enemy_Controller::catches)
+      .ExposeGetter("distanceToPlayer", [](const AI_Enemy_Controller& e) {
+        hw::Transform* p = PlayerTransform();
+        return p ? double(glm::distance(e.transform->Position(), p->Position())) : -1.0;
+      })
+      .ExposeGetter("passingDoor", [](const AI_Enemy_Controller& e) {
+        return e.passingDoor ? e.passingDoor->gameObject->transform->Path() : std::string();
+      })
       .ExposeGetter("stateValue", [](const AI_Enemy_Controller& e) { return int(e.state); })
       .ExposeGetter("hasNightMask", [](const AI_Enemy_Controller& e) { return e.nightMask != nullptr; })
       .ExposeGetter("maskOn", [](const AI_Enemy_Controller& e) { return e.nightMask && e.nightMask->ActiveSelf(); })
@@ -97,6 +119,7 @@ constexpr uint32_t kSitDown = hw::Animator::ParamId("SitDown");
 constexpr uint32_t kLying = hw::Animator::ParamId("Lying");
 constexpr uint32_t kUp = hw::Animator::ParamId("Up");
 constexpr uint32_t kStandUp = hw::Animator::ParamId("StandUp");
+constexpr uint32_t kCatchUp = hw::Animator::ParamId("CatchUp");
 constexpr float kLowSpeed = 0.35f;
 constexpr uint64_t kWindow = 90;
 
@@ -111,6 +134,34 @@ hw::GameObject* FindBelow(hw::Transform* t, std::string_view name) {
 }
 
 glm::vec3 Flat(const glm::vec3& v) { return {v.x, 0.0f, v.z}; }
+
+glm::vec3 Normalised(const glm::vec3& v) {
+  const float l = glm::length(v);
+  return l > 1e-6f ? v / l : glm::vec3(0.0f);
+}
+
+// Turns t's forward towards the horizontal direction `want` by at most maxRad; true once
+// within 1 degree.
+bool TurnTowards(hw::Transform* t, const glm::vec3& want, float maxRad) {
+  glm::vec3 w = Normalised(Flat(want));
+  glm::vec3 have = Normalised(Flat(t->Forward()));
+  if (glm::length(w) < 0.5f || glm::length(have) < 0.5f) return true;
+  float err = std::atan2(glm::cross(have, w).y, glm::dot(have, w));
+  if (std::abs(err) <= glm::radians(1.0f)) return true;
+  const float turn = std::clamp(err, -maxRad, maxRad);
+  t->SetRotation(glm::angleAxis(turn, glm::vec3(0, 1, 0)) * t->Rotation());
+  return false;
+}
+
+float AngleDeg(hw::Transform* t, const glm::vec3& want) {
+  glm::vec3 w = Normalised(Flat(want));
+  glm::vec3 have = Normalised(Flat(t->Forward()));
+  return glm::degrees(std::acos(std::clamp(glm::dot(w, have), -1.0f, 1.0f)));
+}
+
+hw::Transform* PlayerTransform() {
+  return M_FPSController::Instance ? M_FPSController::Instance->playerTransform : nullptr;
+}
 }  // namespace
 
 AI_Enemy_Controller::AI_Enemy_Controller() = default;
@@ -138,7 +189,12 @@ void AI_Enemy_Controller::OnCreate() {
   enemyTransform = transform;
   audioSource = GetComponent<hw::AudioSource>();
   state = EnemyState::None;
-  // The door triggers' enter/exit events set inDoorTrigger; they join here once doors exist.
+  DoorTriggerController::enterInDoorTrigger.Subscribe(this, &AI_Enemy_Controller::EnterDoorTrigger);
+  DoorTriggerController::exitFromDoorTrigger.Subscribe(this, &AI_Enemy_Controller::ExitDoorTrigger);
+  AddDestroyHook([this] {
+    DoorTriggerController::enterInDoorTrigger.Unsubscribe(this, &AI_Enemy_Controller::EnterDoorTrigger);
+    DoorTriggerController::exitFromDoorTrigger.Unsubscribe(this, &AI_Enemy_Controller::ExitDoorTrigger);
+  });
   if (agent) {
     startAgentSpeed = agent->speed;
     startAgentAngularSpeed = agent->angularSpeed;
@@ -154,8 +210,17 @@ void AI_Enemy_Controller::OnCreate() {
   Invoke("AfterStart", 0.1f);
 }
 
-void AI_Enemy_Controller::OnEnable() {}
-void AI_Enemy_Controller::OnDisable() {}
+void AI_Enemy_Controller::OnEnable() {
+  EnemyRaycaster::playerOnTarget.Subscribe(this, &AI_Enemy_Controller::PlayerDetected);
+  TimeNWeatherController::dayStart.Subscribe(this, &AI_Enemy_Controller::DayStart);
+  TimeNWeatherController::nightStart.Subscribe(this, &AI_Enemy_Controller::NightStart);
+}
+
+void AI_Enemy_Controller::OnDisable() {
+  EnemyRaycaster::playerOnTarget.Unsubscribe(this, &AI_Enemy_Controller::PlayerDetected);
+  TimeNWeatherController::dayStart.Unsubscribe(this, &AI_Enemy_Controller::DayStart);
+  TimeNWeatherController::nightStart.Unsubscribe(this, &AI_Enemy_Controller::NightStart);
+}
 
 void AI_Enemy_Controller::OnStart() {
   calcNavMeshPathLength = std::make_unique<CalcNavMeshPathLength>(agent);
@@ -188,8 +253,6 @@ void AI_Enemy_Controller::EnableAvatar() {
 
 void AI_Enemy_Controller::ApplyDayNightLook(bool isDay) {
   day = isDay;
-  lastDayLook_ = isDay;
-  dayLookApplied_ = true;
   if (hw::Settings::GetInt("CurrentEnemyAvatar", 0) != 0) return;
   if (nightMask) nightMask->SetActive(!isDay);
   if (hairMeshRenderer) hairMeshRenderer->SetEnabled(isDay);
@@ -300,8 +363,30 @@ void AI_Enemy_Controller::StepDriver(const glm::vec3& move) {
   if (character_) character_->Move(move, false, false);
 }
 
+bool AI_Enemy_Controller::SeesPlayer() { return EnemyRaycaster::Instance && EnemyRaycaster::Instance->objectOnTarget; }
+
 void AI_Enemy_Controller::PlayerDetected() {
-  // The chase (sight, alarm) plugs in here; until then being seen changes nothing.
+  hw::Transform* player = PlayerTransform();
+  if (!player || SafeZoneController::onSafeZone) return;
+  // By day he only minds the player inside the danger zone.
+  if (TimeNWeatherController::day && !DangerousZoneController::Contains(player->Position())) return;
+  if (IsIncapacitated(state) || state == EnemyState::Sleep || state == EnemyState::CatchUP) return;
+  const glm::vec3 seenAt = EnemyRaycaster::Instance ? EnemyRaycaster::Instance->lastSightPosition : player->Position();
+  if (state == EnemyState::WatchTV) {
+    if (!standProcess && !sitProcess) StartStandUp(EnemyState::RunToPoint, seenAt);
+    return;
+  }
+  if (state == EnemyState::Pursuit || playerDetectDisable) return;
+  if (glm::distance(seenAt, transform->Position()) < 3.0f) return;
+  if (!calcNavMeshPathLength || !calcNavMeshPathLength->IsPathComplete(seenAt)) return;
+  // A pending ResetEnemy stays: a chase that gets stuck is ended by it.
+  StopAllTasks();
+  acceleration = interactWithDoor = braking = false;
+  pursuit = currentTask = StartTask(PursuitCor(), "Pursuit");
+}
+
+void AI_Enemy_Controller::StartStandUp(EnemyState next, const glm::vec3& dest) {
+  StartTask(StandUpCor(next, dest), "StandUpCor");
 }
 
 // ---- waiting ------------------------------------------------------------------------------------
@@ -477,6 +562,7 @@ hw::Task AI_Enemy_Controller::WalkRunCor(glm::vec3 destinationPoint, bool run) {
   walkDestination = destinationPoint;
   if (agent) agent->SetDestination(destinationPoint);
   co_await hw::EndOfFrame();
+  DoorPass door;
   float stepTime = 0.0f;
   const float stepEvery = run ? 0.25f : 0.5f;
   for (;;) {
@@ -488,20 +574,20 @@ hw::Task AI_Enemy_Controller::WalkRunCor(glm::vec3 destinationPoint, bool run) {
         animator->SetFloat(kForward, 0.0f);
         animator->SetFloat(kTurn, 0.0f);
       }
+      passingDoor = nullptr;
       StopCurrentRunNextCor(EnemyState::Wait, glm::vec3(0.0f), true, walk);
       co_return;
     }
     stepTime += hw::Time::deltaTime;
-    if (!braking) {
-      glm::vec3 v = Flat(agent->DesiredVelocity());
-      const float l = glm::length(v);
-      StepDriver(l > 1e-6f ? v / l * speed : glm::vec3(0.0f));
+    if (!braking) StepDriver(Normalised(Flat(agent->DesiredVelocity())) * speed);
+    const DoorStep d = DoorPassageEnter(DoorVariant::WalkRun, door);
+    if (d == DoorStep::EndTask) co_return;
+    if (d == DoorStep::BrakeWait) {
+      while (braking) co_await hw::NextFrame();
+      DoorPassageDecide(DoorVariant::WalkRun, door);
     }
-    // Doors on the way: outside any door trigger only the speed comes back.
-    if (!inDoorTrigger && agent->speed == 0.0f) StartTask(AccelCor(1.0f), "AccelCor");
     if (stepTime > stepEvery) {
-      if (calc_speed > 0.25f && audioSource && !stepClips.empty())
-        audioSource->PlayOneShot(stepClips[size_t(hw::Random::Range(0, int(stepClips.size())))]);
+      if (calc_speed > 0.25f) PlayStep();
       stepTime = 0.0f;
     }
     if (glm::length(agent->Velocity()) < 0.01f && calcNavMeshPathLength &&
@@ -512,6 +598,294 @@ hw::Task AI_Enemy_Controller::WalkRunCor(glm::vec3 destinationPoint, bool run) {
     }
     co_await hw::NextFrame();
   }
+}
+
+void AI_Enemy_Controller::PlayStep() {
+  if (audioSource && !stepClips.empty())
+    audioSource->PlayOneShot(stepClips[size_t(hw::Random::Range(0, int(stepClips.size())))]);
+}
+
+// ---- doors on the way -----------------------------------------------------------------------------
+
+AI_Enemy_Controller::DoorStep AI_Enemy_Controller::DoorPassageEnter(DoorVariant v, DoorPass& p) {
+  const float target = v == DoorVariant::WalkRun ? 1.0f : 2.0f;
+  if (!inDoorTrigger) {
+    if (p.tempDC) {
+      if (v == DoorVariant::WalkRun || state == EnemyState::Pursuit) CloseDoor(p.tempDC);
+      p.tempDC = nullptr;
+    }
+    passingDoor = nullptr;
+    if (agent && agent->speed == 0.0f) StartAccel(target);
+    if (v == DoorVariant::WalkRun) p.resetTimer = 0.0f;
+    return DoorStep::Done;
+  }
+  p.tempDC = DoorTriggerController::currentDoorController;
+  passingDoor = p.tempDC;
+  if (!p.tempDC || !agent) return DoorStep::Done;
+  if (p.tempDC->closedForEnemy && p.tempDC->locked) {
+    if (v == DoorVariant::WalkRun) {
+      // He may not pass: a new patrol point about every 1.5 s while he stands here.
+      if (p.resetTimer == 0.0f && NeighborPoints::Instance) {
+        walkDestination = NeighborPoints::Instance->NextPoint();
+        agent->SetDestination(walkDestination);
+        ++doorReroutes;
+      }
+      p.resetTimer += hw::Time::deltaTime;
+      if (p.resetTimer > 1.5f) p.resetTimer = 0.0f;
+      return DoorStep::Done;
+    }
+    if (v == DoorVariant::Pursuit) {
+      StopCurrentRunNextCor(EnemyState::WalkToPoint, glm::vec3(0.0f), true, pursuit);
+      return DoorStep::EndTask;
+    }
+  }
+  if (!braking && p.tempDC->closed) StartBrake();
+  return DoorStep::BrakeWait;
+}
+
+void AI_Enemy_Controller::DoorPassageDecide(DoorVariant v, DoorPass& p) {
+  DoorController* dc = p.tempDC;
+  if (!dc || !agent) return;
+  const float target = v == DoorVariant::WalkRun ? 1.0f : 2.0f;
+  const bool seen = SeesPlayer();
+  hw::Transform* player = PlayerTransform();
+  const float d = player ? glm::distance(transform->Position(), player->Position()) : 1e9f;
+  const DoorTriggerController* trigger = DoorTriggerController::currentDoorTriggerCOntroller;
+  const bool playerHere = trigger && trigger->playerInThisTrigger;
+  const bool stopped = agent->speed == 0.0f;
+  bool open = false;
+  switch (v) {
+    case DoorVariant::WalkRun:
+      open = playerHere ? !seen : dc->closedForEnemy ? d > 3.5f : (!seen || d > 3.5f);
+      break;
+    case DoorVariant::Pursuit:
+      open = playerHere ? !seen : dc->closedForEnemy ? true : (!seen || d > 3.5f);
+      break;
+    case DoorVariant::HidePlace:
+      open = playerHere ? (stopped && !seen) : (stopped && (d > 3.5f || !dc->locked));
+      break;
+  }
+  if (open && dc->closed && !interactWithDoor) StartTask(OpenDoorCor(dc), "OpenDoorCor");
+  if (v != DoorVariant::WalkRun && !playerHere && seen && agent->speed == 0.0f) StartAccel(target);
+  if (v != DoorVariant::HidePlace && !dc->closed) interactWithDoor = false;
+  if (!dc->closed && !interactWithDoor && !acceleration && (agent->speed == 0.0f || agent->speed < target)) StartAccel(target);
+}
+
+void AI_Enemy_Controller::CloseDoor(DoorController* door) {
+  if (door && !door->closed && !door->worked) door->OpenCloseDoor(true);
+}
+
+void AI_Enemy_Controller::StartBrake() { StartTask(BrakeCor(), "BrakeCor"); }
+void AI_Enemy_Controller::StartAccel(float v) { StartTask(AccelCor(v), "AccelCor"); }
+
+hw::Task AI_Enemy_Controller::OpenDoorCor(DoorController* door) {
+  interactWithDoor = true;
+  while (door->worked) co_await hw::NextFrame();
+  if (!door->closed) co_return;  // someone else opened it; the passage clears the flag
+  door->OpenCloseDoor(true);
+  ++doorsOpened;
+  while (door->closed) co_await hw::NextFrame();
+  interactWithDoor = false;
+}
+
+// ---- the chase and the catch -------------------------------------------------------------------
+
+void AI_Enemy_Controller::SetChaseMultipliers(float m) {
+  if (!character_) return;
+  character_->moveSpeedMultiplier = m;
+  character_->animSpeedMultiplier = m;
+}
+
+hw::Task AI_Enemy_Controller::PursuitCor() {
+  state = EnemyState::Pursuit;
+  co_await hw::EndOfFrame();
+  if (!agent) co_return;
+  agent->speed = 2.0f;
+  SetChaseMultipliers(1.1f);
+  glm::vec3 seenAt = EnemyRaycaster::Instance ? EnemyRaycaster::Instance->lastSightPosition : transform->Position();
+  agent->SetDestination(seenAt);
+  DoorPass door;
+  float stepTime = 0.0f;
+  for (;;) {
+    hw::Transform* player = PlayerTransform();
+    const glm::vec3 here = transform->Position();
+    if (glm::distance(here, agent->Destination()) <= 0.5f) {
+      StepDriver(glm::vec3(0.0f));
+      if (animator) {
+        animator->SetFloat(kForward, 0.0f);
+        animator->SetFloat(kTurn, 0.0f);
+      }
+      state = EnemyState::None;
+      if (hw::Random::Range(0, 10) == 2 && audioSource && getOut) {
+        audioSource->clip = getOut;
+        audioSource->Play();
+      }
+      if (NeighborPoints::Instance) NeighborPoints::Instance->SetNextPoint(here);
+      SetChaseMultipliers(1.0f);
+      passingDoor = nullptr;
+      StopCurrentRunNextCor(EnemyState::Wait, glm::vec3(0.0f), true, pursuit);
+      co_return;
+    }
+    if (SafeZoneController::onSafeZone) {
+      SetChaseMultipliers(1.0f);
+      StopCurrentRunNextCor(EnemyState::Wait, glm::vec3(0.0f), true, pursuit);
+      co_return;
+    }
+    if (M_FPSController::Instance && M_FPSController::Instance->hiden && SeesPlayer() && currentHidePlace) {
+      StartPursuitToHidenPlace(currentHidePlace);
+      co_return;
+    }
+    if (!braking) {
+      // Refreshed every frame; a new path only when the point moved.
+      if (EnemyRaycaster::Instance) seenAt = EnemyRaycaster::Instance->lastSightPosition;
+      if (glm::distance(seenAt, agent->Destination()) > 0.05f) agent->SetDestination(seenAt);
+      StepDriver(Normalised(Flat(agent->DesiredVelocity())));
+    }
+    if (player) {
+      // Twice the distance counts where he cannot walk up to the player (a box, a shaft).
+      // Beyond that no path query is needed: neither distance can hold.
+      const float d = glm::distance(transform->Position(), player->Position());
+      bool close = false;
+      if (d < 2.0f * catchDistance)
+        close = calcNavMeshPathLength && calcNavMeshPathLength->IsPathComplete(player->Position()) ? d < catchDistance : true;
+      if (close && state == EnemyState::Pursuit && SeesPlayer()) {
+        CatchUPStart();
+        co_return;
+      }
+    }
+    const DoorStep ds = DoorPassageEnter(DoorVariant::Pursuit, door);
+    if (ds == DoorStep::EndTask) {
+      SetChaseMultipliers(1.0f);
+      co_return;
+    }
+    if (ds == DoorStep::BrakeWait) {
+      while (braking) co_await hw::NextFrame();
+      DoorPassageDecide(DoorVariant::Pursuit, door);
+    }
+    stepTime += hw::Time::deltaTime;
+    if (stepTime > 0.25f) {
+      if (calc_speed > 0.25f) PlayStep();
+      stepTime = 0.0f;
+    }
+    if (glm::length(agent->Velocity()) < 0.01f && M_FPSController::Instance && calcNavMeshPathLength &&
+        !calcNavMeshPathLength->IsPathComplete(agent->Destination()))
+      agent->SetDestination(M_FPSController::Instance->lastPointOnNavMesh);
+    co_await hw::NextFrame();
+  }
+}
+
+void AI_Enemy_Controller::StartPursuitToHidenPlace(HidePlace* hidePlace) {
+  currentTask = StartTask(PursuitToHidenPlaceCor(hidePlace), "PursuitToHidenPlace");
+}
+
+hw::Task AI_Enemy_Controller::PursuitToHidenPlaceCor(HidePlace* hidePlace) {
+  if (!agent || !hidePlace) co_return;
+  agent->speed = 1.0f;
+  SetChaseMultipliers(1.0f);
+  glm::vec3 dest = hidePlace->unhidePlace ? hidePlace->unhidePlace->Position() : hidePlace->transform->Position();
+  hw::NavMeshHit hit;
+  if (hw::NavMesh::SamplePosition(dest, hit, 0.2f)) dest = hit.position;
+  agent->SetDestination(dest);
+  DoorPass door;
+  float stepTime = 0.0f;
+  while (glm::distance(transform->Position(), agent->Destination()) > agent->stoppingDistance) {
+    if (!braking) StepDriver(Normalised(Flat(agent->DesiredVelocity())) * 0.5f);
+    if (DoorPassageEnter(DoorVariant::HidePlace, door) == DoorStep::BrakeWait) {
+      while (braking) co_await hw::NextFrame();
+      DoorPassageDecide(DoorVariant::HidePlace, door);
+    }
+    stepTime += hw::Time::deltaTime;
+    if (stepTime > 0.5f) {
+      if (calc_speed > 0.25f) PlayStep();
+      stepTime = 0.0f;
+    }
+    co_await hw::NextFrame();
+  }
+  StepDriver(glm::vec3(0.0f));
+  StartBrake();
+  while (braking) co_await hw::NextFrame();
+  if (hw::Transform* player = PlayerTransform()) {
+    const glm::vec3 direction = Flat(player->Position() - transform->Position());
+    while (!TurnTowards(transform, direction, 2.0f * hw::Time::deltaTime)) co_await hw::NextFrame();
+  }
+  if (M_UIElementsController::Instance && M_UIElementsController::Instance->keyHole &&
+      M_UIElementsController::Instance->keyHole->ActiveInHierarchy())
+    co_await hw::Seconds(2);
+  for (DoorController* d : hidePlace->doorControllers)
+    if (d && d->closed) d->OpenCloseDoor(false);
+  co_await hw::Seconds(2);
+  if (SeesPlayer()) {
+    CatchUPStart();
+  } else {
+    // He did not find the player: the chase is over (a plain request would be refused while
+    // the state is still Pursuit, leaving him chasing nothing until the watchdog).
+    StopCurrentRunNextCor(EnemyState::Wait, glm::vec3(0.0f), true, currentTask);
+  }
+}
+
+void AI_Enemy_Controller::CatchUPStart() { currentTask = StartTask(CatchUPCor(), "CatchUPCor"); }
+
+hw::Task AI_Enemy_Controller::CatchUPCor() {
+  state = EnemyState::CatchUP;
+  ++catches;
+  passingDoor = nullptr;
+  if (agent) agent->ResetPath();
+  if (animator) {
+    animator->SetFloat(kForward, 0.0f);
+    animator->SetFloat(kTurn, 0.0f);
+  }
+  SetChaseMultipliers(1.0f);
+  catchUPEvent.Raise();
+  StartBrake();
+  while (braking) co_await hw::NextFrame();
+
+  if (hw::Transform* player = PlayerTransform()) {
+    const glm::vec3 newDir_e = Flat(player->Position() - transform->Position());
+    float c_time_e = 0.0f;
+    while (AngleDeg(transform, newDir_e) > 1.0f) {
+      TurnTowards(transform, newDir_e, 4.0f * hw::Time::deltaTime);
+      c_time_e += hw::Time::deltaTime;
+      if (c_time_e > 3.0f) break;
+      co_await hw::NextFrame();
+    }
+    const glm::vec3 newDir = Flat(transform->Position() - player->Position());
+    float c_time = 0.0f;
+    while (AngleDeg(player, newDir) > 1.0f) {
+      TurnTowards(player, newDir, 2.0f * hw::Time::deltaTime);
+      c_time += hw::Time::deltaTime;
+      if (c_time > 3.0f) break;
+      co_await hw::NextFrame();
+    }
+  }
+  if (animator) animator->SetBool(kCatchUp, true);
+  if (audioSource && haha) {
+    audioSource->clip = haha;
+    if (!audioSource->IsPlaying()) audioSource->Play();
+  }
+  co_await hw::Seconds(5);
+  if (M_UIElementsController* hud = M_UIElementsController::Instance) {
+    hud->EyesClose("Eyes_Close");
+    while (hud->EyesPlaying()) co_await hw::NextFrame();
+  }
+  if (animator) {
+    animator->SetBool(kCatchUp, false);
+    animator->SetEnabled(false);
+  }
+  if (agent) {
+    agent->ResetPath();
+    agent->SetEnabled(false);
+  }
+  if (NeighborPoints::Instance && NeighborPoints::Instance->respawnPoint)
+    transform->SetPosition(NeighborPoints::Instance->respawnPoint->Position());
+  co_await hw::EndOfFrame();
+  if (animator) {
+    animator->SetEnabled(true);
+    animator->Rebind();
+  }
+  if (agent) agent->SetEnabled(true);
+  catchUPFinishEvent.Raise();
+  state = EnemyState::None;
+  StopCurrentRunNextCor(EnemyState::Wait, glm::vec3(0.0f), false);
 }
 
 hw::Task AI_Enemy_Controller::BrakeCor() {
@@ -545,11 +919,6 @@ hw::Task AI_Enemy_Controller::AccelCor(float v) {
 // ---- after every frame: the watchdog and the pursuit events -------------------------------------
 
 void AI_Enemy_Controller::OnLateUpdate() {
-  const float hour = TimeNWeatherController::Hour();
-  if (hour >= 0.0f) {
-    const bool isDay = hour >= 6.0f && hour < 20.0f;
-    if (!dayLookApplied_ || isDay != lastDayLook_) ApplyDayNightLook(isDay);
-  }
   AfterFrame(hw::Time::deltaTime);
   if (hw::DebugDraw::enabled) DrawOverlay();
 }
@@ -563,7 +932,8 @@ const char* AI_Enemy_Controller::StateName(EnemyState s) {
 }
 
 void AI_Enemy_Controller::DrawOverlay() {
-  // Developer overlay only: his state, where he is going and the path there.
+  // Developer overlay only: his state, where he is going, the path there, the door he is
+  // passing, his view cone and how far he hears (walking distance, drawn as a circle).
   const glm::vec3 up(0.0f, 0.1f, 0.0f);
   std::string line = "Neighbour: ";
   line += StateName(state);
@@ -579,7 +949,47 @@ void AI_Enemy_Controller::DrawOverlay() {
     }
     hw::DebugDraw::Line(d, d + glm::vec3(0, 2, 0), {1.0f, 0.2f, 0.2f, 1.0f});
   }
+  if (passingDoor) {
+    line += "  door ";
+    line += passingDoor->gameObject->name;
+    line += passingDoor->closed ? " (closed)" : " (open)";
+  }
   hw::DebugDraw::Texts().push_back(std::move(line));
+
+  const glm::vec3 feet = transform->Position() + up;
+  // The view cone: its edges and rim at the visible distance in force (all round in a chase).
+  if (const EnemyRaycaster* eyes = EnemyRaycaster::Instance) {
+    const float reach = eyes->detectMinDistance;
+    const float half = state == EnemyState::Pursuit ? 180.0f : eyes->fieldOfView * 0.5f;
+    const glm::vec3 fwd = Normalised(Flat(transform->Forward()));
+    const glm::vec4 coneColour(0.2f, 1.0f, 0.3f, 1.0f);
+    auto dirAt = [&](float deg) { return glm::angleAxis(glm::radians(deg), glm::vec3(0, 1, 0)) * fwd; };
+    hw::DebugDraw::Line(feet, feet + dirAt(half) * reach, coneColour);
+    hw::DebugDraw::Line(feet, feet + dirAt(-half) * reach, coneColour);
+    constexpr int kArc = 24;
+    for (int i = 0; i < kArc; ++i) {
+      const float a0 = -half + 2.0f * half * float(i) / kArc, a1 = -half + 2.0f * half * float(i + 1) / kArc;
+      hw::DebugDraw::Line(feet + dirAt(a0) * reach, feet + dirAt(a1) * reach, coneColour);
+    }
+  }
+  // The hearing reach: how far away the loudest noise still makes him walk, at the time of day.
+  if (maxHearingDistance > 0.0f) {
+    const float threshold = TimeNWeatherController::day ? 0.14f : 0.1f;
+    float heard = 0.0f;
+    for (int i = 64; i >= 0; --i) {
+      const float l = maxHearingDistance * float(i) / 64.0f;
+      if (noiseByDistance.Evaluate((maxHearingDistance - l) / maxHearingDistance) > threshold) {
+        heard = l;
+        break;
+      }
+    }
+    constexpr int kCircle = 48;
+    for (int i = 0; i < kCircle; ++i) {
+      const float a0 = 6.2831853f * float(i) / kCircle, a1 = 6.2831853f * float(i + 1) / kCircle;
+      hw::DebugDraw::Line(feet + glm::vec3(std::sin(a0), 0, std::cos(a0)) * heard,
+                          feet + glm::vec3(std::sin(a1), 0, std::cos(a1)) * heard, {0.9f, 0.5f, 1.0f, 1.0f});
+    }
+  }
 }
 
 void AI_Enemy_Controller::AfterFrame(float dt) {

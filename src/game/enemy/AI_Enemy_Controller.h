@@ -9,9 +9,11 @@
 #include <glm/glm.hpp>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/scene/Curve.h"
 #include "engine/scene/Component.h"
 #include "engine/tasks/Event.h"
 #include "game/enemy/EnemyState.h"
+#include "game/enemy/NoiseInfo.h"
 
 namespace hw {
 class Animator;
@@ -24,6 +26,7 @@ class NavMeshAgent;
 class Transform;
 }  // namespace hw
 class CalcNavMeshPathLength;
+class DoorController;
 class HidePlace;
 
 class AI_Enemy_Controller : public hw::Component {
@@ -58,6 +61,8 @@ class AI_Enemy_Controller : public hw::Component {
   hw::TaskHandle currentTask;
   bool playerDetectDisable = false;
   float maxHearingDistance = 100.0f;
+  // Hearing strength by distance-scaled loudness (authored).
+  hw::Curve noiseByDistance;
   hw::TaskHandle wait, walk, pursuit, sleep, watchTV;
   bool inDoorTrigger = false;
   bool interactWithDoor = false;
@@ -96,6 +101,13 @@ class AI_Enemy_Controller : public hw::Component {
   glm::vec3 walkDestination{0.0f};
   // Whether it is day for the look (night wears the mask); follows the clock.
   bool day = true;
+  // The door he is passing (the running walk's or chase's), for the overlay and scripted play.
+  DoorController* passingDoor = nullptr;
+  // Doors he opened, new patrol points taken at a door he may not pass, catches: counts for
+  // scripted play.
+  int doorsOpened = 0;
+  int doorReroutes = 0;
+  int catches = 0;
 
   hw::LocomotionDriver* character() const { return character_; }
 
@@ -103,14 +115,23 @@ class AI_Enemy_Controller : public hw::Component {
   // vector: the next patrol point). stopAll also ends the untracked brake/accelerate/door tasks.
   void StopCurrentRunNextCor(EnemyState nextState, const glm::vec3& dest, bool stopAll);
 
-  // Sight and alarm: the chase starts here (pursuit plugs in later).
+  // Sight and alarm: the chase starts here.
   void PlayerDetected();
+
+  // Hearing: a noise somewhere (the broadcast calls it), and how strongly he hears it.
+  void NoiseReaction(const NoiseInfo& info);
+  float HearingNoise(const NoiseInfo& info);
+  // Gets him up from the bed or the seat, then on to next towards dest.
+  void StartStandUp(EnemyState next, const glm::vec3& dest);
 
   // The look chosen by "CurrentEnemyAvatar", and the mask by time of day (look 0 only).
   void EnableAvatar();
   void ApplyDayNightLook(bool isDay);
   void DayStart() { ApplyDayNightLook(true); }
   void NightStart() { ApplyDayNightLook(false); }
+
+  // Whether his eyes reach the player this frame.
+  static bool SeesPlayer();
 
   void AfterStart();
   void ResetEnemy();
@@ -146,8 +167,31 @@ class AI_Enemy_Controller : public hw::Component {
   hw::Task RecoverCor(float t);
   hw::Task BrakeCor();
   hw::Task AccelCor(float v);
+  hw::Task OpenDoorCor(DoorController* door);
+  hw::Task PursuitCor();
+  hw::Task PursuitToHidenPlaceCor(HidePlace* hidePlace);
+  hw::Task CatchUPCor();
+
+  // The door passage, run after the move by the walk, the chase and the approach to a hiding
+  // place. The first half ends in one of these; after BrakeWait the caller waits while
+  // braking, then runs the second half (the open decision and re-accelerating).
+  enum class DoorVariant { WalkRun, Pursuit, HidePlace };
+  enum class DoorStep { Done, BrakeWait, EndTask };
+  struct DoorPass {
+    DoorController* tempDC = nullptr;
+    float resetTimer = 0.0f;
+  };
+  DoorStep DoorPassageEnter(DoorVariant v, DoorPass& p);
+  void DoorPassageDecide(DoorVariant v, DoorPass& p);
+  void CloseDoor(DoorController* door);
+  void StartBrake();
+  void StartAccel(float v);
+  void StartPursuitToHidenPlace(HidePlace* hidePlace);
+  void CatchUPStart();
+  void SetChaseMultipliers(float m);
+  void PlayStep();
+  void EnterDoorTrigger() { inDoorTrigger = true; }
+  void ExitDoorTrigger() { inDoorTrigger = false; }
 
   hw::LocomotionDriver* character_ = nullptr;
-  bool lastDayLook_ = true;
-  bool dayLookApplied_ = false;
 };

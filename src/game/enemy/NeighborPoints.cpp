@@ -8,6 +8,8 @@
 #include "engine/scene/Transform.h"
 #include "engine/system/Log.h"
 #include "engine/system/Random.h"
+#include "game/atmosphere/BasementTriggerController.h"
+#include "game/atmosphere/TimeNWeatherController.h"
 #include "game/enemy/NavPoint.h"
 #include "game/story/StoryLineHelper.h"
 
@@ -40,7 +42,19 @@ void NeighborPoints::OnCreate() {
   Init();
 }
 
+void NeighborPoints::OnEnable() {
+  BasementTriggerController::EnterToBasement.Subscribe(this, &NeighborPoints::EnterToBasement);
+  BasementTriggerController::ExitFromBasement.Subscribe(this, &NeighborPoints::ExitFromBasement);
+}
+
+void NeighborPoints::OnDisable() {
+  BasementTriggerController::EnterToBasement.Unsubscribe(this, &NeighborPoints::EnterToBasement);
+  BasementTriggerController::ExitFromBasement.Unsubscribe(this, &NeighborPoints::ExitFromBasement);
+}
+
 void NeighborPoints::Init() {
+  // Where the player is, as the basement trigger last reported it.
+  inBasement = TimeNWeatherController::inBasement;
   if (hw::GameObject* g = hw::GameObject::Find("Player_Target")) target = g->transform;
   navPoints->clear();
   basementPoints->clear();

@@ -54,6 +54,9 @@ class NeighborPoints : public hw::Component {
   static std::vector<hw::Transform*> Sorted(const std::vector<hw::Transform*>& points);
 
   void OnCreate() override;
+  // While enabled it follows the basement trigger's events.
+  void OnEnable() override;
+  void OnDisable() override;
   void Init();
 
  private:

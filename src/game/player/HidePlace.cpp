@@ -1,5 +1,7 @@
 #include "game/player/HidePlace.h"
 
+#include "game/devices/DoorController.h"
+
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 
@@ -42,10 +44,6 @@ void HidePlace::OnStart() {
 }
 
 void HidePlace::CloseAllAttachedDoors() {
-  if (!openCloseDoor) return;
-  for (hw::GameObject* door : doorControllers) {
-    if (!door) continue;
-    if (isDoorClosed && isDoorClosed(door)) continue;
-    openCloseDoor(door, false);
-  }
+  for (DoorController* door : doorControllers)
+    if (door && !door->closed) door->OpenCloseDoor(false);
 }

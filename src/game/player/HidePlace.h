@@ -1,7 +1,6 @@
 #pragma once
 // A hiding place (a wardrobe, a box, under a bed): where the hidden player stands and looks,
 // its own doors, and where the player comes out.
-#include <functional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -9,13 +8,15 @@
 
 #include "engine/scene/Component.h"
 
+class DoorController;
+
 class HidePlace : public hw::Component {
  public:
   glm::vec3 hidePosition{0.0f};
   glm::quat hideRotation{1, 0, 0, 0};
   glm::vec3 deltaAngle{0.0f};  // degrees, added to the player's angles after placing
-  // The place's doors (their objects carry the door script); may be empty.
-  std::vector<hw::GameObject*> doorControllers;
+  // The place's doors; may be empty.
+  std::vector<DoorController*> doorControllers;
   hw::Transform* unhidePlace = nullptr;  // child "UnhidePlace"
   // The hiding place's object when this script is authored apart from it (the level's own
   // object then gives the pose and the "UnhidePlace" child); none: this object is the place.
@@ -24,11 +25,6 @@ class HidePlace : public hw::Component {
   // The hiding place of an object the camera hit: one on it or above it, else the one
   // authored apart for it.
   static HidePlace* ForObject(hw::GameObject* hit);
-
-  // The doors module answers for its doors: whether one is shut, and the toggle it runs
-  // for the player (not the neighbour). Unset, doors are left as they are.
-  static inline std::function<bool(hw::GameObject* door)> isDoorClosed;
-  static inline std::function<void(hw::GameObject* door, bool enemy)> openCloseDoor;
 
   // Shuts every attached door that is not shut yet.
   void CloseAllAttachedDoors();

@@ -27,6 +27,8 @@
 #include "game/player/LadderHelper.h"
 #include "game/player/M_UIElementsController.h"
 #include "game/player/PlayerRaycaster.h"
+#include "game/inventory/InventoryItem.h"
+#include "game/inventory/M_Inventory.h"
 #include "game/story/SaveController.h"
 #include "game/story/SaveDisableZoneHelper.h"
 #include "game/story/StoryLineHelper.h"
@@ -153,7 +155,8 @@ void M_FPSController::OnCreate() {
     rightHandItemPlace = cam->FindDeep("RightHandItemPlace");
     leftHandItemPlace = cam->FindDeep("LeftHandItemPlace");
     twoHandsItemPlace = cam->FindDeep("TwoHandsItemPlace");
-    cameraStandY_ = cam->LocalPosition().y;
+    eyesPivot_ = cam->Parent() && cam->Parent() != transform ? cam->Parent() : cam;
+    cameraStandY_ = eyesPivot_->LocalPosition().y;
   }
   childPointsParent = transform->Find("childPointsParent");
   if (rightHandItemPlace) {
@@ -297,13 +300,12 @@ void M_FPSController::OnUpdate() {
   }
   UpdateStamina(m, hw::Time::deltaTime);
   // The eyes come down with a crouch (the capsule is half as tall).
-  if (m_Camera && cameraStandY_ > 0.0f) {
-    hw::Transform* cam = m_Camera->transform;
-    glm::vec3 p = cam->LocalPosition();
+  if (eyesPivot_ && cameraStandY_ > 0.0f) {
+    glm::vec3 p = eyesPivot_->LocalPosition();
     float want = crouch ? cameraStandY_ * 0.5f : cameraStandY_;
     if (p.y != want) {
       p.y = hw::math::MoveTowards(p.y, want, 3.0f * hw::Time::deltaTime);
-      cam->SetLocalPosition(p);
+      eyesPivot_->SetLocalPosition(p);
     }
   }
 }
@@ -759,4 +761,15 @@ hw::Task M_FPSController::UnhideProcessCor() {
   disableControllers = false;
   AI_Enemy_Controller::currentHidePlace = nullptr;
   ShowAimDot();
+}
+
+// ---- items ---------------------------------------------------------------------------------
+
+void M_FPSController::PickUpItem() {
+  InventoryItem* item = PlayerRaycaster::inventoryItem;
+  if (item && M_Inventory::Instance) M_Inventory::Instance->AddToInventory(item, false);
+}
+
+void M_FPSController::UseCurrentItemWithIUsedObj() {
+  if (PlayerRaycaster::usedObject && M_Inventory::currentInvItem) M_Inventory::currentInvItem->Use();
 }

@@ -109,12 +109,14 @@ class M_FPSController : public hw::Component {
   void UnhideProcessStart();
 
   // The item handlers of the HUD's buttons; the inventory's hand model fills them in.
-  void PickUpItem() {}
+  // The targeted pick-up item into the inventory (grab/use click).
+  void PickUpItem();
   void ThrowButtonClickReaction() {}
   void ThrowButtonHoldStartReaction() {}
   void ThrowButtonHoldFinishReaction() {}
   void UseCurrentItem() {}
-  void UseCurrentItemWithIUsedObj() {}
+  // The item in hand used on the targeted usable object (grab/use press).
+  void UseCurrentItemWithIUsedObj();
 
   // One frame of stamina for a stick magnitude m over dt seconds.
   void UpdateStamina(float m, float dt);
@@ -154,7 +156,10 @@ class M_FPSController : public hw::Component {
 
   float animSpeed_ = 0.0f;          // the animator's "Speed", kept without an animator too
   glm::quat lookedBody_{1, 0, 0, 0};  // the body's rotation as the look last left it
-  float cameraStandY_ = 0.0f;       // the camera's standing height above the feet
+  float cameraStandY_ = 0.0f;       // the eyes' standing height above the feet
+  // What a crouch lowers: the pivot the camera follows (its parent below the body), else the
+  // camera itself.
+  hw::Transform* eyesPivot_ = nullptr;
 
   hw::Task StartCor();
   hw::Task LandingCor();

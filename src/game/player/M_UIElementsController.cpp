@@ -17,6 +17,8 @@
 #include "game/enemy/AI_Enemy_Controller.h"
 #include "game/menus/HelpPanel.h"
 #include "game/menus/PauseMenuUIController.h"
+#include "game/devices/DoorController.h"
+#include "game/devices/DrawerController.h"
 #include "game/player/M_FPSController.h"
 #include "game/player/PlayerRaycaster.h"
 #include "game/story/FinalScreenHelper.h"
@@ -46,6 +48,10 @@ HW_COMPONENT(M_UIElementsController) {
       .ExposeGetter("CircleProgress", [](const H& h) { return h.CircleProgress(); })
       .ExposeGetter("KeyHoleProgress", [](const H& h) { return h.KeyHoleProgress(); })
       .ExposeGetter("useGrabState", [](const H& h) { return static_cast<int>(h.useGrabState); })
+      // What the throw button raised so far, and the ring's fill its last throw read.
+      .ExposeGetter("throwButtonClickRaised", [](const H& h) { return h.ThrowButtonClickRaised(); })
+      .ExposeGetter("throwButtonUpRaised", [](const H& h) { return h.ThrowButtonUpRaised(); })
+      .ExposeGetter("throwChargeAtUp", [](const H& h) { return h.ThrowChargeAtUp(); })
       .Method("JumpButtonDown", &H::JumpButtonDown)
       .Method("JumpButtonUp", &H::JumpButtonUp)
       .Method("InteractBtnDown", &H::InteractBtnDown)
@@ -346,10 +352,16 @@ void M_UIElementsController::HelpClick() {
 
 void M_UIElementsController::InteractClick() {
   if (throwBtnPressed || grabUseBtnPressed) return;
-  // Doors and drawers toggle through their own slots; they are filled once doors and
-  // drawers are in the game. A click after a hold (the peephole) never toggles a door.
-  if (PlayerRaycaster::doorController && !interactHold) return;
-  if (PlayerRaycaster::drawerController) return;
+  // Doors and drawers toggle through their own slots. The click that ends a hold (the
+  // peephole) never toggles the door.
+  if (DoorController* door = PlayerRaycaster::doorController; door && !interactHold) {
+    door->OpenCloseDoor(false);
+    return;
+  }
+  if (DrawerController* drawer = PlayerRaycaster::drawerController) {
+    drawer->OpenClose();
+    return;
+  }
   bool climbing = M_FPSController::Instance && M_FPSController::Instance->Climbing();
   if (PlayerRaycaster::ladderHelper || climbing) {
     interactWithLadder.Raise();
@@ -362,7 +374,10 @@ void M_UIElementsController::InteractBtnDown() {
   interactBtnPressed = true;
   holdProgress_ = 0.0f;
   if (keyHoleProgressBar) keyHoleProgressBar->SetFillAmount(0.0f);
-  if (keyHole && keyHole->ActiveSelf()) holdCor_ = StartTask(InteractHoldCor(), "InteractHoldCor");
+  // A door without a key hole to peek through has nothing to hold for.
+  DoorController* door = PlayerRaycaster::doorController;
+  if (keyHole && keyHole->ActiveSelf() && (!door || door->keyHoleCameraPlace))
+    holdCor_ = StartTask(InteractHoldCor(), "InteractHoldCor");
 }
 
 void M_UIElementsController::InteractBtnUp() {
@@ -415,6 +430,7 @@ void M_UIElementsController::UseGrabBtnUp() {
 
 void M_UIElementsController::ThrowClick() {
   if (grabUseBtnPressed || interactBtnPressed) return;
+  ++throwButtonClickRaised_;
   throwButtonClick.Raise();
 }
 
@@ -429,7 +445,11 @@ void M_UIElementsController::ThrowButtonDown() {
 void M_UIElementsController::ThrowButtonUp() {
   if (grabUseBtnPressed || interactBtnPressed) return;
   throwBtnPressed = false;
-  if (CircleProgress() > 0.0f) throwButtonUp.Raise();
+  if (CircleProgress() > 0.0f) {
+    ++throwButtonUpRaised_;
+    throwChargeAtUp_ = CircleProgress();
+    throwButtonUp.Raise();
+  }
   StopTask(chargeCor_);
   SetCircle(0.0f);
 }

@@ -101,6 +101,12 @@ class M_UIElementsController : public hw::Component {
   // The key-hole progress fill, likewise.
   float KeyHoleProgress() const;
 
+  // How often the throw button raised its click and its charged release, and the ring's fill
+  // at the last release (scripted play reads them).
+  int ThrowButtonClickRaised() const { return throwButtonClickRaised_; }
+  int ThrowButtonUpRaised() const { return throwButtonUpRaised_; }
+  float ThrowChargeAtUp() const { return throwChargeAtUp_; }
+
   void ShowPopUp(PopUp* popUp, float showTime);
   void HidePopUpFast();
   void EyesClose(std::string_view animName);
@@ -154,4 +160,7 @@ class M_UIElementsController : public hw::Component {
   hw::TaskHandle hidePopUpCor;
   float holdProgress_ = 0.0f;    // the key-hole fill, also kept without a progress image
   float circleProgress_ = 0.0f;  // the ring's fill, also kept without a ring image
+  int throwButtonClickRaised_ = 0;
+  int throwButtonUpRaised_ = 0;
+  float throwChargeAtUp_ = 0.0f;
 };

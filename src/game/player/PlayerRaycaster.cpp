@@ -7,9 +7,16 @@
 #include "engine/scene/Singleton.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "game/devices/DoorController.h"
+#include "game/devices/DrawerController.h"
+#include "game/inventory/EditorInventoryItem.h"
+#include "game/inventory/InventoryItem.h"
+#include "game/inventory/M_Inventory.h"
+#include "game/inventory/Weapon.h"
 #include "game/player/HidePlace.h"
 #include "game/player/I_UsedObject.h"
 #include "game/player/LadderHelper.h"
+#include "game/player/M_CameraController.h"
 #include "game/player/M_FPSController.h"
 #include "game/player/M_UIElementsController.h"
 #include "game/text/PopUp.h"
@@ -19,11 +26,27 @@ HW_COMPONENT(PlayerRaycaster) {
   t.Field("camRayLength", &PlayerRaycaster::camRayLength)
       .Field("toTargetRayLength", &PlayerRaycaster::toTargetRayLength)
       .Field("camRayLayerMask", &PlayerRaycaster::camRayLayerMask)
-      .Field("weaponRayLayerMask", &PlayerRaycaster::weaponRayLayerMask);
+      .Field("weaponRayLayerMask", &PlayerRaycaster::weaponRayLayerMask)
+      // The slots that are not scene scripts, by their objects; and how often the reset event
+      // went out, for scripted play.
+      .ExposeGetter("usedObject",
+                    [](const PlayerRaycaster&) -> hw::GameObject* {
+                      auto* c = dynamic_cast<hw::Component*>(PlayerRaycaster::usedObject);
+                      return c ? c->gameObject : nullptr;
+                    })
+      .ExposeGetter("inventoryItem",
+                    [](const PlayerRaycaster&) -> hw::GameObject* {
+                      InventoryItem* item = PlayerRaycaster::inventoryItem;
+                      return item && item->itemTransform ? item->itemTransform->gameObject
+                                                                            : nullptr;
+                    })
+      .ExposeGetter("resetToDefaultRaised", [](const PlayerRaycaster& r) { return r.ResetToDefaultRaised(); });
   hw::RegisterStatic("PlayerRaycaster.objOnTarget", &PlayerRaycaster::objOnTarget);
   hw::RegisterStatic("PlayerRaycaster.hidePlace", &PlayerRaycaster::hidePlace);
   hw::RegisterStatic("PlayerRaycaster.ladderHelper", &PlayerRaycaster::ladderHelper);
   hw::RegisterStatic("PlayerRaycaster.directionToTarget", &PlayerRaycaster::directionToTarget);
+  hw::RegisterStatic("PlayerRaycaster.doorController", &PlayerRaycaster::doorController);
+  hw::RegisterStatic("PlayerRaycaster.drawerController", &PlayerRaycaster::drawerController);
   hw::RegisterEvent("PlayerRaycaster.resetToDefault", &PlayerRaycaster::resetToDefault);
 }
 
@@ -79,7 +102,11 @@ PlayerRaycaster::GrabUseLook PlayerRaycaster::GrabUseLookFor(const std::optional
   return look;
 }
 
-std::optional<PlayerRaycaster::HeldItem> PlayerRaycaster::ItemInHand() { return std::nullopt; }
+std::optional<PlayerRaycaster::HeldItem> PlayerRaycaster::ItemInHand() {
+  const InventoryItem* item = M_Inventory::currentInvItem;
+  if (!item) return std::nullopt;
+  return HeldItem{item->type, item->usable, item->charged};
+}
 
 PopUp* PlayerRaycaster::CachedPopUp::Get() {
   if (table != PopUpMassages::Instance) {
@@ -149,7 +176,10 @@ void PlayerRaycaster::ResetToDefault() {
   ShowKeyHole(hud, false);
   SetCenter(hud, true, kWhite);
   // A throw being charged keeps devices going while the player glances away.
-  if (!M_UIElementsController::throwBtnPressed) resetToDefault.Raise();
+  if (!M_UIElementsController::throwBtnPressed) {
+    ++resetToDefaultRaised_;
+    resetToDefault.Raise();
+  }
 }
 
 void PlayerRaycaster::Acquire(hw::GameObject* g) {
@@ -160,9 +190,13 @@ void PlayerRaycaster::Acquire(hw::GameObject* g) {
 
 void PlayerRaycaster::OnUpdate() {
   M_FPSController* player = M_FPSController::Instance;
-  if (!player || !player->m_Camera) return;
+  if (!player) return;
+  // The rays start at the camera controller's camera; a player without one uses its own.
+  const M_CameraController* cc = M_CameraController::Instance;
+  hw::Camera* mainCamera = cc && cc->mainCamera ? cc->mainCamera : player->m_Camera;
+  hw::Transform* cam = cc && cc->_cameraTransform ? cc->_cameraTransform : mainCamera ? mainCamera->transform : nullptr;
+  if (!cam) return;
   M_UIElementsController* hud = M_UIElementsController::Instance;
-  hw::Transform* cam = player->m_Camera->transform;
   const glm::vec3 origin = cam->Position();
   const glm::vec3 forward = cam->Forward();
   auto enable = [hud](hw::Button* M_UIElementsController::*b) {
@@ -173,22 +207,35 @@ void PlayerRaycaster::OnUpdate() {
     hw::GameObject* g = hit.gameObject;
     if (g->CompareTag("InventoryItem")) {
       Acquire(g);
-      // The item's slot and its status lines come with the inventory's items.
+      if (!inventoryItem)
+        if (auto* editorItem = g->GetComponent<EditorInventoryItem>()) inventoryItem = &editorItem->inventoryItem;
+      if (inventoryItem) ShowItemStatus(inventoryItem->type, inventoryItem->ChargeLevel(), inventoryItem->charged);
       SetCenter(hud, true, kGreen);
       enable(&M_UIElementsController::grabUseButton);
       if (hud) hud->UseGrabButtonChangeSprite(UseGrabSpriteSelection::Grab);
     } else if (g->CompareTag("Door")) {
       Acquire(g);
+      // The tagged leaf swings under the object that carries the door's script.
+      bool newDoor = false;
+      if (!doorController) {
+        if (hw::Transform* parent = g->transform->Parent()) doorController = parent->gameObject->GetComponent<DoorController>();
+        if (!doorController) doorController = g->GetComponent<DoorController>();
+        newDoor = doorController != nullptr;
+      }
+      if (doorController) usedObject = doorController;
       enable(&M_UIElementsController::interactButton);
       SetCenter(hud, true, kGreen);
       if (hud) {
-        if (player->m_Camera->Enabled())
+        if (!mainCamera || mainCamera->Enabled())
           hud->ChangeKeyHoleImage(hud->keyHoleImageSprite, hud->keyHoleProgressBarSprite);
         else  // peeking: the indicator stays but shows nothing over the key hole's view
           hud->ChangeKeyHoleImage(hud->transperentSprite, hud->transperentSprite);
       }
       ShowKeyHole(hud, true);
       SetCenter(hud, false, kGreen);
+      // The peek hint once per look at the door: asked for every frame it would write over the
+      // door's own answers ("Locked", "WrongKey") for as long as the door is looked at.
+      if (newDoor && doorController->keyHoleCameraPlace) ShowCached(keyHolePopUp_, 3.0f);
     } else if (g->CompareTag("HidePlace")) {
       Acquire(g);
       if (!player->hiden) {
@@ -201,6 +248,8 @@ void PlayerRaycaster::OnUpdate() {
       }
     } else if (g->CompareTag("Drawer")) {
       Acquire(g);
+      if (!drawerController) drawerController = g->GetComponent<DrawerController>();
+      if (drawerController) usedObject = drawerController;
       enable(&M_UIElementsController::interactButton);
       SetCenter(hud, true, kGreen);
     } else if (g->CompareTag("Ladder")) {
@@ -231,8 +280,18 @@ void PlayerRaycaster::OnUpdate() {
       SetCenter(hud, false, kWhite);
     }
   }
-  // Aiming: only a weapon in hand has a muzzle to aim from; the weapons come with the
-  // inventory, so until then nothing is aimed.
-  std::optional<HeldItem> inHand = ItemInHand();
-  if (!inHand || inHand->type != InventoryObjType::Weapon) directionToTarget = glm::vec3(0.0f);
+  // Aiming: only a weapon in hand has a muzzle to aim from.
+  const InventoryItem* inHand = M_Inventory::currentInvItem;
+  if (!inHand || inHand->type != InventoryObjType::Weapon) {
+    directionToTarget = glm::vec3(0.0f);
+    return;
+  }
+  hw::RaycastHit aimHit;
+  glm::vec3 aim = hw::Physics::Raycast(origin, forward, aimHit, toTargetRayLength, weaponRayLayerMask)
+                      ? aimHit.point
+                      : origin + 1000.0f * forward;
+  glm::vec3 muzzle = inHand->weapon ? inHand->weapon->GetBulletSpawnerPosition()
+                     : inHand->itemTransform ? inHand->itemTransform->Position()
+                                             : origin;
+  directionToTarget = aim - muzzle;
 }

@@ -68,6 +68,8 @@ class PlayerRaycaster : public hw::Component {
   void ShowItemStatus(InventoryObjType type, float chargeLevel, bool charged);
 
   void ResetToDefault();
+  // How many times this raycaster has raised resetToDefault (scripted play counts it).
+  int ResetToDefaultRaised() const { return resetToDefaultRaised_; }
 
   void OnCreate() override;
   void OnUpdate() override;
@@ -87,6 +89,7 @@ class PlayerRaycaster : public hw::Component {
   CachedPopUp cutAWirePopUp_{"CutAWire"};
   CachedPopUp chargedPopUp_{"Charged"};
   CachedPopUp dischargedPopUp_{"Discharged"};
+  CachedPopUp keyHolePopUp_{"KeyHole"};
 
   hw::GameObject* prevObjonTarget = nullptr;
   // The battery's status record, rebuilt while a battery is looked at; the HUD's hide timer
@@ -94,4 +97,5 @@ class PlayerRaycaster : public hw::Component {
   PopUp batteryStatus_{"BatteryStatus"};
   int batteryPercent_ = -1;  // the percent its text was built for
   bool itemStatusTarget_ = false;  // the current target is a battery or a dart
+  int resetToDefaultRaised_ = 0;
 };

@@ -512,3 +512,347 @@ TEST_F(HudPanelsTest, ThePanelsItOwnsStartHiddenAndItsButtonsOpenThem) {
 
 }  // namespace
 }  // namespace hwtest
+
+// ---- items, doors and drawers under the targeting ray -------------------------------------
+
+#include "engine/scene/Transform.h"
+#include "game/devices/DoorController.h"
+#include "game/devices/DrawerController.h"
+#include "game/inventory/EditorInventoryItem.h"
+#include "game/inventory/InventoryItem.h"
+#include "game/inventory/M_Inventory.h"
+#include "game/inventory/Weapon.h"
+
+namespace hwtest {
+namespace {
+
+// A door whose toggles are counted; the swing itself is the door's own business.
+class CountingDoor : public DoorController {
+ public:
+  void OpenCloseDoor(bool enemy) override {
+    ++toggles;
+    byEnemy = enemy;
+  }
+  int toggles = 0;
+  bool byEnemy = true;
+};
+
+TEST(InventoryItemRecord, TheChargeStaysBetweenEmptyAndFullAndDecidesCharged) {
+  const std::pair<float, float> cases[] = {{0.459f, 0.459f}, {0.0f, 0.0f}, {-0.2f, 0.0f}, {1.0f, 1.0f}, {1.7f, 1.0f}};
+  for (auto [set, stored] : cases) {
+    InventoryItem item;
+    item.charged = set <= 0.0f;  // the opposite of what the charge will say
+    item.ChargeLevel(set);
+    EXPECT_FLOAT_EQ(item.ChargeLevel(), stored) << set;
+    EXPECT_EQ(item.charged, stored > 0.0f) << set;
+  }
+}
+
+TEST(InventoryItemRecord, UseReachesTheTargetOnlyForAUsableItem) {
+  TestDevice device;
+  InventoryItem item;
+  PlayerRaycaster::usedObject = nullptr;
+  item.usable = true;
+  item.Use();  // nothing targeted: nothing to reach
+  PlayerRaycaster::usedObject = &device;
+  item.usable = false;
+  item.Use();
+  EXPECT_EQ(device.used, 0);
+  item.usable = true;
+  item.Use();
+  EXPECT_EQ(device.used, 1);
+  PlayerRaycaster::usedObject = nullptr;
+}
+
+class ItemTargetingTest : public HudControlsTest {
+ protected:
+  void SetUp() override {
+    HudControlsTest::SetUp();
+    hw::Paths::SetDataPath(HW_SOURCE_DATA_DIR);
+    hw::Device::SetSystemLanguageOverride(std::string("en_GB.UTF-8"));
+    const uint8_t px[4] = {255, 255, 255, 255};
+    hud->keyHoleImageSprite = hw::Sprite::FromPixels("test/keyhole", 1, 1, px);
+    hud->keyHoleProgressBarSprite = hw::Sprite::FromPixels("test/keyholeProgress", 1, 1, px);
+    hud->transperentSprite = hw::Sprite::FromPixels("test/transparent", 1, 1, px);
+    hud->grabBtnSprite = hw::Sprite::FromPixels("test/grab", 1, 1, px);
+    hud->useBtnSprite = hw::Sprite::FromPixels("test/use", 1, 1, px);
+    hud->shootBtnSprite = hw::Sprite::FromPixels("test/shoot", 1, 1, px);
+    hud->reloadBtnSprite = hw::Sprite::FromPixels("test/reload", 1, 1, px);
+    hw::GameObject::Create("PopUps")->AddComponent<PopUpMassages>();
+    player = Player();
+    ray = hw::GameObject::Create("Raycaster", player->m_Camera->transform)->AddComponent<PlayerRaycaster>();
+    inventory = hw::GameObject::Create("Inventory")->AddComponent<M_Inventory>();
+    for (hw::Button* b : {interact, grabUse, throwBtn}) b->SetInteractable(false);
+  }
+  void TearDown() override {
+    M_Inventory::currentInvItem = nullptr;
+    M_Inventory::objInHands = nullptr;
+    PlayerRaycaster::doorController = nullptr;
+    PlayerRaycaster::drawerController = nullptr;
+    PlayerRaycaster::inventoryItem = nullptr;
+    hw::Device::SetSystemLanguageOverride(std::nullopt);
+    hw::Paths::SetDataPath("");
+    HudControlsTest::TearDown();
+  }
+  // A pick-up item lying 1.5 m in front of the player's eyes.
+  EditorInventoryItem* Item(InventoryObjType type, const char* name = "Thing", glm::vec3 at = {0, 1.75f, 1.5f}) {
+    hw::GameObject* g = Box(name, at, {0.3f, 0.3f, 0.3f});
+    g->tag = "InventoryItem";
+    g->AddComponent<hw::Rigidbody>()->useGravity = false;
+    auto* e = g->AddComponent<EditorInventoryItem>();
+    e->inventoryItem.type = type;
+    e->ValidateItem();
+    return e;
+  }
+  // A door as the town builds it: the script on a hinge object, the tagged leaf below it.
+  CountingDoor* Door(bool keyHole, glm::vec3 at = {0, 1.5f, 2}) {
+    hw::GameObject* hinge = hw::GameObject::Create("Door");
+    hinge->transform->SetPosition(at);
+    hw::GameObject* leaf = Box("Leaf", at, {1, 2.2f, 0.1f});
+    leaf->tag = "Door";
+    leaf->transform->SetParent(hinge->transform, true);
+    // The peephole's camera place is the leaf's child "CameraPlace".
+    if (keyHole) hw::GameObject::Create("CameraPlace", leaf->transform);
+    auto* door = hinge->AddComponent<CountingDoor>();
+    EXPECT_EQ(door->keyHoleCameraPlace != nullptr, keyHole);
+    return door;
+  }
+  hw::Image* GrabImage() const { return grabUse->gameObject->GetComponent<hw::Image>(); }
+
+  M_FPSController* player = nullptr;
+  PlayerRaycaster* ray = nullptr;
+  M_Inventory* inventory = nullptr;
+};
+
+TEST_F(ItemTargetingTest, APickUpItemFillsItsSlotAndOffersTheGrabButton) {
+  EditorInventoryItem* key = Item(InventoryObjType::Key, "Key Home(Clone)");
+  EXPECT_EQ(key->inventoryItem.name, "KeyHome");
+  EXPECT_EQ(key->gameObject->name, "KeyHome");
+  EXPECT_EQ(key->inventoryItem.ID.size(), 36u);
+  Frames(2);
+  EXPECT_EQ(PlayerRaycaster::inventoryItem, &key->inventoryItem);
+  EXPECT_EQ(PlayerRaycaster::objOnTarget, key->gameObject);
+  EXPECT_TRUE(grabUse->interactable);
+  EXPECT_EQ(hud->useGrabState, UseGrabSpriteSelection::Grab);
+  EXPECT_EQ(hud->center->color, glm::vec4(0, 1, 0, hud->center->color.a));
+  EXPECT_FALSE(hud->popUpShowed) << "a key has no status line";
+  player->transform->SetEulerAngles({0, 180, 0});
+  Frames(1);
+  EXPECT_EQ(PlayerRaycaster::inventoryItem, nullptr);
+  EXPECT_FALSE(grabUse->interactable);
+}
+
+TEST_F(ItemTargetingTest, ABatteryShowsItsChargeWhileLookedAtAndTakesItAwayAfter) {
+  EditorInventoryItem* battery = Item(InventoryObjType::Battery, "Battery");
+  battery->inventoryItem.ChargeLevel(0.459f);
+  Frames(2);
+  EXPECT_EQ(line->text, PopUpMassages::Find("Charged")->displayedText + " 45%");
+  EXPECT_TRUE(hud->popUpShowed);
+  player->transform->SetEulerAngles({0, 180, 0});
+  Frames(1);
+  EXPECT_FALSE(hud->popUpShowed);
+  EXPECT_FALSE(line->gameObject->ActiveSelf());
+}
+
+TEST_F(ItemTargetingTest, TappingGrabTakesTheItemInHandAndItLeavesTheRay) {
+  EditorInventoryItem* key = Item(InventoryObjType::Key, "Key");
+  key->inventoryItem.localPositionInHands = {0.1f, 0.0f, 0.2f};
+  Frames(2);
+  ASSERT_TRUE(grabUse->Tap());
+  Frames(1);
+  EXPECT_EQ(M_Inventory::currentInvItem, &key->inventoryItem);
+  EXPECT_EQ(M_Inventory::objInHands, key->gameObject);
+  EXPECT_EQ(key->transform->Parent(), player->rightHandItemPlace);
+  EXPECT_EQ(key->transform->LocalPosition(), key->inventoryItem.localPositionInHands);
+  EXPECT_TRUE(key->inventoryItem.rigidBody->IsKinematic());
+  EXPECT_TRUE(throwBtn->interactable);
+  Frames(2);
+  EXPECT_NE(PlayerRaycaster::objOnTarget, key->gameObject) << "the ray must not rest on the item in hand";
+  EXPECT_FALSE(grabUse->interactable) << "a key in hand is not usable by itself";
+}
+
+// After a reset the grab/use button tells what the item in hand can do.
+TEST_F(ItemTargetingTest, TheResetLeavesTheGrabButtonAsTheItemInHandWants) {
+  using T = InventoryObjType;
+  using S = UseGrabSpriteSelection;
+  struct Case {
+    bool inHand;
+    T type;
+    bool usable, charged;
+    bool interactable;
+    S picture;
+  };
+  const Case cases[] = {
+      {false, T::Other, false, false, false, S::Use},  // nothing in hand: the picture stays
+      {true, T::Key, false, false, false, S::Grab},
+      {true, T::Tool, true, false, true, S::Use},
+      {true, T::Weapon, true, true, true, S::Shoot},
+      {true, T::Weapon, true, false, true, S::Reload},
+      {true, T::Flashlight, true, true, true, S::Use},
+      {true, T::Flashlight, true, false, true, S::Reload},
+  };
+  InventoryItem item;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    item.type = c.type;
+    item.usable = c.usable;
+    item.charged = c.charged;
+    M_Inventory::currentInvItem = c.inHand ? &item : nullptr;
+    hud->UseGrabButtonChangeSprite(S::Use);
+    grabUse->SetInteractable(!c.interactable);
+    ray->ResetToDefault();
+    EXPECT_EQ(grabUse->interactable, c.interactable);
+    EXPECT_EQ(hud->useGrabState, c.picture);
+  }
+  M_Inventory::currentInvItem = nullptr;
+}
+
+TEST_F(ItemTargetingTest, PressingUseOnATargetedDeviceUsesTheUsableItemInHand) {
+  hw::GameObject* box = Box("Generator", {0, 1.5f, 2}, {1, 3, 0.2f});
+  box->tag = "UsedObject";
+  auto* device = box->AddComponent<TestDevice>();
+  InventoryItem tool;
+  tool.type = InventoryObjType::Tool;
+  M_Inventory::currentInvItem = &tool;
+  Frames(2);
+  ASSERT_EQ(PlayerRaycaster::usedObject, device);
+  grabUse->SetInteractable(true);
+  ASSERT_TRUE(grabUse->Press());
+  grabUse->Release();
+  EXPECT_EQ(device->used, 0) << "an item that is not usable does nothing";
+  tool.usable = true;
+  ASSERT_TRUE(grabUse->Press());
+  grabUse->Release();
+  EXPECT_EQ(device->used, 1);
+  M_Inventory::currentInvItem = nullptr;
+  ASSERT_TRUE(grabUse->Press());
+  grabUse->Release();
+  EXPECT_EQ(device->used, 1) << "nothing in hand";
+}
+
+TEST_F(ItemTargetingTest, AWeaponInHandAimsFromItsMuzzle) {
+  EditorInventoryItem* gun = Item(InventoryObjType::Weapon, "TranquilizerGun", {5, 1.75f, 0});
+  ASSERT_NE(gun->inventoryItem.weapon, nullptr) << "a weapon item gets its weapon script";
+  hw::GameObject* muzzle = hw::GameObject::Create("BulletSpawner", gun->transform);
+  muzzle->transform->SetLocalPosition({0, 0, 0.3f});
+  Box("Wall", {0, 1.7f, 10}, {4, 4, 0.2f});
+  Frames(1);
+  EXPECT_EQ(gun->inventoryItem.weapon->bulletSpawner, muzzle->transform);
+  inventory->AddToInventory(&gun->inventoryItem, false);
+  Frames(1);
+  hw::Transform* cam = player->m_Camera->transform;
+  glm::vec3 aim = cam->Position() + cam->Forward() * ((9.9f - cam->Position().z) / cam->Forward().z);
+  glm::vec3 expected = aim - muzzle->transform->Position();
+  EXPECT_NEAR(glm::distance(PlayerRaycaster::directionToTarget, expected), 0.0f, 0.01f);
+  // Nothing in front within reach: the aim point is far along the view.
+  player->transform->SetEulerAngles({0, 180, 0});
+  Frames(1);
+  glm::vec3 far = player->m_Camera->transform->Position() + 1000.0f * player->m_Camera->transform->Forward();
+  EXPECT_NEAR(glm::distance(PlayerRaycaster::directionToTarget, far - muzzle->transform->Position()), 0.0f, 0.05f);
+  inventory->BackItemToInventory(&gun->inventoryItem);
+  Frames(1);
+  EXPECT_EQ(PlayerRaycaster::directionToTarget, glm::vec3(0.0f));
+}
+
+TEST_F(ItemTargetingTest, ADoorIsFoundOnTheLeafsParentOrOnTheLeafItself) {
+  CountingDoor* door = Door(true);
+  Frames(2);
+  EXPECT_EQ(PlayerRaycaster::doorController, door);
+  EXPECT_EQ(PlayerRaycaster::usedObject, door);
+  EXPECT_TRUE(interact->interactable);
+  EXPECT_TRUE(keyHole->ActiveSelf());
+  EXPECT_FALSE(hud->center->gameObject->ActiveSelf());
+  EXPECT_EQ(hud->keyholeImage->sprite, hud->keyHoleImageSprite);
+  EXPECT_EQ(line->text, PopUpMassages::Find("KeyHole")->displayedText);
+  // The door's own answer takes the line and keeps it while the door is looked at.
+  const std::string locked = PopUpMassages::Find("Locked")->displayedText;
+  hud->ShowPopUp(PopUpMassages::Find("Locked"), 2.0f);
+  Frames(3);
+  EXPECT_EQ(line->text, locked);
+  // Peeking: the main camera is off and the indicator shows nothing over the view.
+  player->m_Camera->SetEnabled(false);
+  Frames(1);
+  EXPECT_TRUE(keyHole->ActiveSelf());
+  EXPECT_EQ(hud->keyholeImage->sprite, hud->transperentSprite);
+  EXPECT_EQ(hud->keyHoleProgressBar->sprite, hud->transperentSprite);
+  player->m_Camera->SetEnabled(true);
+
+  // A leaf that carries the script itself, with no parent.
+  hw::GameObject* shed = Box("ShedDoor", {2, 1.5f, 0}, {0.1f, 2.2f, 1});
+  shed->tag = "Door";
+  auto* own = shed->AddComponent<CountingDoor>();
+  Take();
+  player->transform->SetEulerAngles({0, 90, 0});
+  Frames(1);
+  EXPECT_EQ(Take()["resetToDefault"], 1) << "one reset between two doors";
+  EXPECT_EQ(PlayerRaycaster::doorController, own);
+  EXPECT_EQ(PlayerRaycaster::usedObject, own);
+}
+
+TEST_F(ItemTargetingTest, AnInteractTapTogglesTheDoorButNotAfterAPeek) {
+  CountingDoor* door = Door(true);
+  Frames(2);
+  ASSERT_TRUE(interact->Tap());
+  EXPECT_EQ(door->toggles, 1);
+  EXPECT_FALSE(door->byEnemy);
+  // A full hold peeks; the click its release makes does not toggle the door.
+  ASSERT_TRUE(interact->Press());
+  Seconds(1.6f);
+  EXPECT_EQ(Take()["keyHoleActivate"], 1);
+  interact->Release();
+  Frames(2);
+  EXPECT_EQ(door->toggles, 1);
+  EXPECT_FALSE(hud->interactHold);
+}
+
+TEST_F(ItemTargetingTest, ADoorWithoutAKeyHoleHasNothingToHoldFor) {
+  CountingDoor* door = Door(false);
+  Frames(2);
+  ASSERT_TRUE(keyHole->ActiveSelf());
+  EXPECT_FALSE(hud->popUpShowed) << "no key-hole hint without a key hole";
+  ASSERT_TRUE(interact->Press());
+  Seconds(1.6f);
+  EXPECT_FALSE(hud->interactHold);
+  EXPECT_EQ(Take().count("keyHoleActivate"), 0u);
+  interact->Release();
+  EXPECT_EQ(door->toggles, 1) << "without a hold the click is a plain toggle";
+}
+
+TEST_F(ItemTargetingTest, ADrawerSlidesOutAndBackOnTwoTaps) {
+  hw::GameObject* g = Box("Drawer", {0, 1.7f, 1.5f}, {0.6f, 0.3f, 0.5f});
+  g->tag = "Drawer";
+  auto* drawer = g->AddComponent<DrawerController>();
+  drawer->targetPosition = {0, 1.7f, 1.1f};  // 0.4 m out towards the player
+  drawer->speed = 1.0f;
+  Frames(2);
+  EXPECT_EQ(PlayerRaycaster::drawerController, drawer);
+  EXPECT_EQ(PlayerRaycaster::usedObject, drawer);
+  EXPECT_TRUE(interact->interactable);
+  EXPECT_EQ(hud->center->color, glm::vec4(0, 1, 0, hud->center->color.a));
+  EXPECT_EQ(Take().count("interactWithUsedObj"), 0u);
+
+  ASSERT_TRUE(interact->Tap());
+  EXPECT_TRUE(drawer->InProcess());
+  ASSERT_TRUE(interact->Tap());  // ignored while it slides
+  Seconds(0.2f);
+  EXPECT_NEAR(g->transform->LocalPosition().z, 1.3f, 0.03f);
+  Seconds(0.3f);
+  EXPECT_FALSE(drawer->InProcess());
+  EXPECT_TRUE(drawer->Opened());
+  EXPECT_EQ(g->transform->LocalPosition(), drawer->targetPosition) << "it stops on its mark";
+  EXPECT_EQ(Take().count("interactWithUsedObj"), 0u) << "a drawer is worked through its own slot";
+
+  ASSERT_TRUE(interact->Tap());
+  Seconds(0.5f);
+  EXPECT_FALSE(drawer->Opened());
+  EXPECT_EQ(g->transform->LocalPosition(), glm::vec3(0, 1.7f, 1.5f));
+
+  // A locked drawer stays shut and says so.
+  drawer->LockUnlock();
+  ASSERT_TRUE(interact->Tap());
+  EXPECT_FALSE(drawer->InProcess());
+  EXPECT_EQ(line->text, PopUpMassages::Find("Locked")->displayedText);
+}
+
+}  // namespace
+}  // namespace hwtest

@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "game/devices/DoorController.h"
+
 namespace hwtest {
 namespace {
 
@@ -116,6 +118,17 @@ TEST_F(LadderTest, NoLadderTargetedClimbsNothing) {
   EXPECT_FALSE(M_FPSController::disableControllers);
 }
 
+// A door that only counts its toggles: the hiding place must shut it as the player would.
+class CountingDoor : public DoorController {
+ public:
+  void OpenCloseDoor(bool enemy) override {
+    EXPECT_FALSE(enemy);
+    closed = !closed;
+    ++toggles;
+  }
+  int toggles = 0;
+};
+
 // A wardrobe with one door, at x = 5, facing -X; its "UnhidePlace" a metre in front.
 class HideTest : public PlayerTest {
  protected:
@@ -126,22 +139,14 @@ class HideTest : public PlayerTest {
     g->tag = "HidePlace";
     g->transform->SetPositionAndRotation({5, 0.05f, 0}, hw::math::Euler({0, -90, 0}));
     hw::GameObject::Create("UnhidePlace", g->transform)->transform->SetLocalPosition({0, 0, 1.2f});
-    door = hw::GameObject::Create("WardrobeDoor", g->transform);
+    door = hw::GameObject::Create("WardrobeDoor", g->transform)->AddComponent<CountingDoor>();
+    door->closed = false;
     place = g->AddComponent<HidePlace>();
     place->doorControllers = {door};
     place->deltaAngle = {0, 10, 0};
-    doorOpen[door] = true;
-    HidePlace::isDoorClosed = [this](hw::GameObject* d) { return !doorOpen[d]; };
-    HidePlace::openCloseDoor = [this](hw::GameObject* d, bool enemy) {
-      EXPECT_FALSE(enemy);
-      doorOpen[d] = !doorOpen[d];
-      ++toggles;
-    };
   }
-  hw::GameObject* door = nullptr;
+  CountingDoor* door = nullptr;
   HidePlace* place = nullptr;
-  std::map<hw::GameObject*, bool> doorOpen;
-  int toggles = 0;
 };
 
 TEST_F(HideTest, HideThenUnhideClosesTheDoorsAndFreesThePlayer) {
@@ -164,8 +169,8 @@ TEST_F(HideTest, HideThenUnhideClosesTheDoorsAndFreesThePlayer) {
   EXPECT_EQ(p->temporaryHidePlace, place);
   EXPECT_NEAR(glm::distance(p->transform->Position(), place->hidePosition), 0.0f, 0.01f);
   EXPECT_NEAR(p->transform->EulerAngles().y, 280.0f, 0.1f) << "the place's rotation plus deltaAngle";
-  EXPECT_FALSE(doorOpen[door]);
-  EXPECT_EQ(toggles, 1);
+  EXPECT_TRUE(door->closed);
+  EXPECT_EQ(door->toggles, 1);
   EXPECT_TRUE(M_FPSController::disableControllers);
   EXPECT_FALSE(M_FPSController::lockCameraMove) << "a hidden player may look around";
 
@@ -182,7 +187,7 @@ TEST_F(HideTest, HideThenUnhideClosesTheDoorsAndFreesThePlayer) {
   EXPECT_EQ(AI_Enemy_Controller::currentHidePlace, nullptr);
   EXPECT_FALSE(M_FPSController::disableControllers);
   EXPECT_NEAR(glm::distance(p->transform->Position(), place->unhidePlace->Position()), 0.0f, 0.05f);
-  EXPECT_EQ(toggles, 1) << "the door was already shut";
+  EXPECT_EQ(door->toggles, 1) << "the door was already shut";
 }
 
 TEST_F(HideTest, NothingTargetedHidesNothing) {
@@ -202,7 +207,7 @@ TEST_F(HideTest, APlaceWithoutDoorsClosesNothing) {
   p->HideProcessStart();
   Frames(2);
   EXPECT_TRUE(p->hiden);
-  EXPECT_EQ(toggles, 0);
+  EXPECT_EQ(door->toggles, 0);
 }
 
 }  // namespace

@@ -63,8 +63,6 @@ class PlayerTest : public ::testing::Test {
     hw::Input::Reset();
     hw::Physics::ResetSettings();
     SaveDisableZoneHelper::saveDisabled = false;
-    HidePlace::isDoorClosed = nullptr;
-    HidePlace::openCloseDoor = nullptr;
     ClearStatics();
   }
   // Class-level state outlives a test's world.

@@ -1,0 +1,32 @@
+#include "game/enemy/DangerousZoneController.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/Scene.h"
+
+HW_COMPONENT(DangerousZoneController) {
+  t.ExposeGetter("isZone", [](const DangerousZoneController& z) {
+    return DangerousZoneController::boxCollider && DangerousZoneController::boxCollider->gameObject == z.gameObject;
+  });
+}
+
+bool DangerousZoneController::Contains(const glm::vec3& point) {
+  return boxCollider && boxCollider->GetBounds().Contains(point);
+}
+
+void DangerousZoneController::OnStart() {
+  hw::BoxCollider* box = GetComponent<hw::BoxCollider>();
+  if (!box) return;
+  boxCollider = box;
+  // The box goes with its scene (or with this zone): nobody may read a freed collider. The
+  // hooks compare pointers only, as the zone itself may be gone when they run.
+  AddDestroyHook([box] {
+    if (boxCollider == box) boxCollider = nullptr;
+  });
+  if (hw::Scene* s = gameObject->GetScene()) {
+    s->OnUnload([box] {
+      if (boxCollider == box) boxCollider = nullptr;
+    });
+  }
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The safe nook: while the player stands in this trigger, neither the neighbour nor the guards
+// notice them (no hearing, no chase).
+#include "engine/scene/Component.h"
+
+class SafeZoneController : public hw::Component {
+ public:
+  static inline bool onSafeZone = false;
+
+  void OnCreate() override;
+  void OnTriggerEnter(hw::Collider* other) override;
+  void OnTriggerExit(hw::Collider* other) override;
+};

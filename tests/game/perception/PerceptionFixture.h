@@ -1,0 +1,165 @@
+#pragma once
+// A small walled yard for the neighbour's senses: physics and navigation, a floor, the
+// player as the game scene builds them, the neighbour, his eyes (EnemyRaycaster) and the
+// noise broadcast (NoiseController).
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/animation/Animator.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/input/Input.h"
+#include "engine/navigation/LocomotionDriver.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavigationWorld.h"
+#include "engine/physics/CharacterMover.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Curve.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
+#include "engine/storage/Paths.h"
+#include "engine/storage/Settings.h"
+#include "engine/system/Random.h"
+#include "engine/tasks/Time.h"
+#include "game/atmosphere/TimeNWeatherController.h"
+#include "game/devices/SleepTrigger.h"
+#include "game/enemy/AI_Enemy_Controller.h"
+#include "game/enemy/DangerousZoneController.h"
+#include "game/enemy/EnemyRaycaster.h"
+#include "game/enemy/NoiseController.h"
+#include "game/enemy/NoiseMeterController.h"
+#include "game/enemy/SafeZoneController.h"
+#include "game/player/M_FPSController.h"
+
+namespace hwtest {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class PerceptionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "hw-perception-XXXXXX").string();
+    if (char* made = ::mkdtemp(tmpl.data())) dir = made;
+    hw::Paths::SetPersistentDataPath(dir);
+    hw::Settings::Open(dir + "/settings.db");
+    hw::Physics::ResetSettings();
+    hw::Input::Reset();
+    hw::Audio::Init(hw::AudioMode::Silent);
+    hw::Time::fixedDeltaTime = kFrame;
+    hw::Random::Seed(5);
+    ClearStatics();
+    world.CreateScene("Test");
+    physics = world.AddModule<hw::PhysicsWorld>();
+    nav = world.AddModule<hw::NavigationWorld>();
+    nav->useCache = false;
+    nav->settings.agentRadius = 0.3f;
+    nav->settings.threads = 2;
+  }
+  void TearDown() override {
+    ClearStatics();
+    hw::Input::Reset();
+    hw::Physics::ResetSettings();
+    hw::Settings::Close();
+    hw::Paths::SetPersistentDataPath("");
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  // Class-level state outlives a test's world.
+  static void ClearStatics() {
+    SleepTrigger::onSleepZone = false;
+    SleepTrigger::sleepPoint = nullptr;
+    SleepTrigger::currentSleepTrigger = nullptr;
+    SafeZoneController::onSafeZone = false;
+    TimeNWeatherController::day = false;
+    TimeNWeatherController::inBasement = false;
+    M_FPSController::disableControllers = false;
+    M_FPSController::lockCameraMove = false;
+    M_FPSController::blockCrouch = false;
+  }
+
+  hw::GameObject* Box(const std::string& name, glm::vec3 bottomCentre, glm::vec3 size) {
+    hw::GameObject* g = hw::GameObject::Create(name);
+    g->transform->SetPosition(bottomCentre + glm::vec3(0, size.y * 0.5f, 0));
+    g->AddComponent<hw::BoxCollider>()->size = size;
+    return g;
+  }
+  void Floor(float half = 30.0f) { Box("Floor", {0, -1, 0}, {half * 2, 1, half * 2}); }
+  void Bake() {
+    hw::Physics::SyncTransforms();
+    ASSERT_TRUE(nav->BakeScene(*world.ActiveScene()).ok);
+  }
+
+  M_FPSController* Player(glm::vec3 at) {
+    hw::GameObject* g = hw::GameObject::Create("Player");
+    g->layer = 8;
+    g->tag = "Player";
+    g->transform->SetPosition(at);
+    auto* mover = g->AddComponent<hw::CharacterMover>();
+    mover->height = 1.8f;
+    mover->radius = 0.35f;
+    mover->center = {0, 0.9f, 0};
+    g->AddComponent<hw::Rigidbody>()->isKinematic = true;
+    g->AddComponent<hw::AudioSource>();
+    g->AddComponent<hw::Animator>();
+    hw::GameObject* cam = hw::GameObject::Create("Camera", g->transform);
+    cam->transform->SetLocalPosition({0, 1.7f, 0});
+    cam->AddComponent<hw::Camera>();
+    for (const char* n : {"RightHandItemPlace", "LeftHandItemPlace", "TwoHandsItemPlace"})
+      hw::GameObject::Create(n, cam->transform)->transform->SetLocalPosition({0.3f, -0.3f, 0.5f});
+    return g->AddComponent<M_FPSController>();
+  }
+
+  // The neighbour at `at`, facing +Z, hearing through a curve that passes its input on
+  // unchanged (so a test sets the hearing strength through the noise level).
+  AI_Enemy_Controller* Enemy(glm::vec3 at) {
+    hw::GameObject* g = hw::GameObject::Create("Neighbour");
+    g->tag = "Enemy";
+    g->transform->SetPosition(at);
+    g->AddComponent<hw::Animator>();
+    auto* a = g->AddComponent<hw::NavMeshAgent>();
+    a->updatePosition = false;
+    a->updateRotation = false;
+    a->speed = 1.0f;
+    a->angularSpeed = 120.0f;
+    a->radius = 0.3f;
+    a->height = 1.8f;
+    g->AddComponent<hw::LocomotionDriver>();
+    auto* e = g->AddComponent<AI_Enemy_Controller>();
+    e->noiseByDistance = hw::Curve::Linear(0, 0, 1, 1);
+    e->maxWaitTime = 3.0f;
+    return e;
+  }
+  EnemyRaycaster* Eyes() { return hw::GameObject::Create("EnemyRaycaster")->AddComponent<EnemyRaycaster>(); }
+  NoiseController* Noises() { return hw::GameObject::Create("NoiseController")->AddComponent<NoiseController>(); }
+  DangerousZoneController* DangerZone(glm::vec3 bottomCentre, glm::vec3 size) {
+    hw::GameObject* g = Box("DangerousZone", bottomCentre, size);
+    g->GetComponent<hw::BoxCollider>()->isTrigger = true;
+    return g->AddComponent<DangerousZoneController>();
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world.Step(kFrame);
+  }
+  void Seconds(float s) { Frames(int(s / kFrame + 0.5f)); }
+  // Runs frames until the frame counter has passed n.
+  void PastFrame(uint64_t n) {
+    while (hw::Time::frameCount <= n) world.Step(kFrame);
+  }
+
+  std::string dir;
+  hw::World world;
+  hw::PhysicsWorld* physics = nullptr;
+  hw::NavigationWorld* nav = nullptr;
+};
+
+}  // namespace hwtest
