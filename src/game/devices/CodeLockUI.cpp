@@ -4,8 +4,10 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/Singleton.h"
 
-HW_COMPONENT(CodeLockUI) {}
+HW_COMPONENT(CodeLockUI) { t.Method("Enable", &CodeLockUI::Enable).Method("Disable", &CodeLockUI::Disable); }
 
 void CodeLockUI::OnCreate() { hw::ClaimInstance(Instance, this); }
 
 void CodeLockUI::Enable() { gameObject->SetActive(true); }
+
+void CodeLockUI::Disable() { gameObject->SetActive(false); }

@@ -7,6 +7,7 @@ class CodeLockUI : public hw::Component {
  public:
   static inline CodeLockUI* Instance = nullptr;
   void OnCreate() override;
-  // Shows the panel (a locked code door was tried).
+  // Shows the panel (a locked code door was tried); hides it again.
   void Enable();
+  void Disable();
 };
