@@ -622,7 +622,11 @@ void Builder::DoorObject(Obj* d, const DoorShape& s) {
     // Every leaf is a working door; a passthrough DoorController block adds to these fields
     // (see MergeDoorScripts), and the door's uID comes from its place in the tree.
     d->comps.push_back(Comp("DoorController", {std::string("clockWiseOpen ") + (s.hingeRight ? "false" : "true"),
-                                               "openSpeed " + Num(kDoorOpenSpeed)}));
+                                               "openSpeed " + Num(kDoorOpenSpeed),
+                                               "closedSound \"audio/door_locked.wav\"",
+                                               "openDoorSound \"audio/door_open.wav\"",
+                                               "closeDoorSound \"audio/door_close.wav\"",
+                                               "useKeySound \"audio/key_turn.wav\""}));
     if (s.trigger) d->comps.push_back(Comp("DoorTriggerController", {}));
   }
   Obj* leaf = d->Add("Leaf");

@@ -314,6 +314,7 @@ struct Renderer::Impl {
   std::vector<SpriteVertex> sprites;
   std::vector<std::pair<size_t, size_t>> spriteRanges;  // first vertex, count, by system
   std::vector<ParticleBlend> spriteBlends;
+  static constexpr size_t kOverlayVerts = 32768;
   std::vector<Vertex2D> overlayVerts;
   std::vector<uint16_t> overlayIdx;
 
@@ -1024,6 +1025,12 @@ void Renderer::Impl::Text(float x, float y, const char* text, glm::vec4 color, f
 void Renderer::Impl::DrawOverlay() {
   overlayVerts.clear();
   overlayIdx.clear();
+  // Room for every line at once: the texts change length with the timings they show, and a
+  // longer one must not grow the lists mid-game.
+  if (overlayVerts.capacity() < kOverlayVerts) {
+    overlayVerts.reserve(kOverlayVerts);
+    overlayIdx.reserve(kOverlayVerts / 4 * 6);
+  }
   auto rect = [this](glm::vec2 a, glm::vec2 b, glm::vec4 c) {
     if (overlayVerts.size() + 4 > 65535) return;
     uint16_t base = uint16_t(overlayVerts.size());

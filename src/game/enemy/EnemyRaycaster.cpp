@@ -104,7 +104,8 @@ bool EnemyRaycaster::Sight() {
     const float left = detectMinDistance - glm::distance(eye, from);
     found = left > 0.0f && hw::Physics::Raycast(from, dir, hit, left, layermask);
   }
-  if (!found || hit.gameObject != playerObject) {
+  // What the player carries is the player too (an item in hand has its own collider).
+  if (!found || !IsBelow(hit.transform, player->playerTransform)) {
     objectOnTarget = nullptr;
     return false;
   }

@@ -89,6 +89,16 @@ TEST_F(SightTest, EyesInsideHisOwnHeadStillSee) {
   EXPECT_TRUE(Sees());
 }
 
+TEST_F(SightTest, WhatThePlayerHoldsIsThePlayer) {
+  Build({0, 0.05f, 10});
+  // A box in the player's hands, right across the line from his eyes to the player's chest.
+  hw::GameObject* held = hw::GameObject::Create("Held", player->transform);
+  held->transform->SetLocalPosition({0, 1.5f, -0.5f});
+  held->AddComponent<hw::BoxCollider>()->size = {0.6f, 0.6f, 0.2f};
+  Frames(2);
+  EXPECT_TRUE(Sees());
+}
+
 struct ConeCase {
   const char* what;
   glm::vec3 at;
