@@ -13,16 +13,19 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/atmosphere/AudioController.h"
+#include "game/atmosphere/TimeNWeatherController.h"
 #include "game/devices/CodeLockUI.h"
+#include "game/devices/DoorController.h"
+#include "game/devices/DrawerController.h"
 #include "game/enemy/AI_Enemy_Controller.h"
 #include "game/menus/HelpPanel.h"
 #include "game/menus/PauseMenuUIController.h"
-#include "game/devices/DoorController.h"
-#include "game/devices/DrawerController.h"
 #include "game/player/M_FPSController.h"
 #include "game/player/PlayerRaycaster.h"
 #include "game/story/FinalScreenHelper.h"
 #include "game/story/GlobalSettings.h"
+#include "game/story/StoryLineHelper.h"
 #include "game/text/PopUp.h"
 #include "game/text/TextLanguageChanger.h"
 
@@ -257,10 +260,20 @@ void M_UIElementsController::ChangeKeyHoleImage(hw::Sprite* main, hw::Sprite* pr
 // the game.
 void M_UIElementsController::EnableVignette() {
   if (vignette) vignette->SetActive(true);
+  if (StoryLineHelper::Instance) StoryLineHelper::Instance->StartQuest("NeutralizatorFind", false);
+  if (AudioController* audio = AudioController::Instance) {
+    audio->PlayMusicSmoothChangeTrack(audio->pursuitTheme);
+    AudioController::dontChangeTracks = true;
+  }
 }
 
 void M_UIElementsController::DisableVignette() {
   if (vignette) vignette->SetActive(false);
+  AudioController::dontChangeTracks = false;
+  if (AudioController* audio = AudioController::Instance) {
+    const bool dark = !TimeNWeatherController::day || TimeNWeatherController::inBasement;
+    audio->PlayMusicSmoothChangeTrack(dark ? audio->darkTheme : audio->mainTheme);
+  }
 }
 
 void M_UIElementsController::EnableHelpTexts() {

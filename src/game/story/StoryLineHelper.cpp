@@ -27,3 +27,9 @@ void StoryLineHelper::OnCreate() { hw::ClaimInstance(Instance, this); }
 bool StoryLineHelper::IsInActiveQuests(std::string_view questName) const {
   return std::find(activeQuestNames.begin(), activeQuestNames.end(), questName) != activeQuestNames.end();
 }
+
+void StoryLineHelper::StartQuest(std::string_view questName, bool /*fromLoad*/) {
+  if (IsInActiveQuests(questName)) return;
+  if (std::find(completedQuestNames.begin(), completedQuestNames.end(), questName) != completedQuestNames.end()) return;
+  activeQuestNames.emplace_back(questName);
+}

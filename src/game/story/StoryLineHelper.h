@@ -16,6 +16,9 @@ class StoryLineHelper : public hw::Component {
   std::vector<std::string> completedQuestNames;
 
   bool IsInActiveQuests(std::string_view questName) const;
+  // Starts a quest by name (running and finished ones are left alone). The quest records,
+  // their pop-ups and the save come with the quest line; fromLoad then skips the save.
+  void StartQuest(std::string_view questName, bool fromLoad);
 
   void OnCreate() override;
 };
