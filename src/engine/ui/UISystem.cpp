@@ -76,7 +76,9 @@ void UISystem::UpdateLayout() {
     if (p && p->gameObject->GetComponentInParent<Canvas>()) continue;
     roots_.push_back(c);
   }
-  std::stable_sort(roots_.begin(), roots_.end(), [](const Canvas* a, const Canvas* b) {
+  // The order of creation breaks ties, so a plain sort is stable here; and unlike a stable
+  // sort it needs no scratch buffer each frame.
+  std::sort(roots_.begin(), roots_.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->order_ < b->order_;
   });
   glm::vec2 screen(float(Screen::width), float(Screen::height));

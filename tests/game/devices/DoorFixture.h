@@ -5,9 +5,6 @@
 // the neighbour are stand-ins: their scripts sit on objects that never start, so only their
 // places and their colliders count.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,7 +19,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
-#include "engine/storage/Paths.h"
 #include "engine/storage/Settings.h"
 #include "engine/system/Random.h"
 #include "engine/tasks/Time.h"
@@ -42,6 +38,7 @@
 #include "game/story/GlobalSettings.h"
 #include "game/text/PopUp.h"
 #include "game/text/PopUpMassages.h"
+#include "support/UserDir.h"
 
 namespace hwtest {
 
@@ -50,11 +47,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 class DoorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "hw-doors-XXXXXX").string();
-    if (char* made = ::mkdtemp(tmpl.data())) dir = made;
-    hw::Paths::SetPersistentDataPath(dir);
-    hw::Settings::Open(dir + "/settings.db");
-    hw::Settings::DeleteAll();
     hw::Audio::Init(hw::AudioMode::Silent);
     hw::Random::Seed(5);
     hw::Time::fixedDeltaTime = kFrame;
@@ -67,10 +59,6 @@ class DoorTest : public ::testing::Test {
     DoorController::OpenDoorEvent.UnsubscribeAll(this);
     DoorTriggerController::enterInDoorTrigger.UnsubscribeAll(this);
     DoorTriggerController::exitFromDoorTrigger.UnsubscribeAll(this);
-    hw::Settings::Close();
-    hw::Paths::SetPersistentDataPath("");
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   static void ClearStatics() {
     M_Inventory::objInHands = nullptr;
@@ -191,8 +179,8 @@ class DoorTest : public ::testing::Test {
     double at;
   };
 
+  hw::test::UserDir userDir{"hw-doors"};  // before the world: it outlives the world's objects
   hw::World world;
-  std::string dir;
   hw::Text* line = nullptr;
   hw::Image* bar = nullptr;
   CodeLockUI* codePanel = nullptr;

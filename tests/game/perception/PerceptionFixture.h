@@ -3,9 +3,6 @@
 // player as the game scene builds them, the neighbour, his eyes (EnemyRaycaster) and the
 // noise broadcast (NoiseController).
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,7 +24,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
-#include "engine/storage/Paths.h"
 #include "engine/storage/Settings.h"
 #include "engine/system/Random.h"
 #include "engine/tasks/Time.h"
@@ -40,6 +36,7 @@
 #include "game/enemy/NoiseMeterController.h"
 #include "game/enemy/SafeZoneController.h"
 #include "game/player/M_FPSController.h"
+#include "support/UserDir.h"
 
 namespace hwtest {
 
@@ -48,10 +45,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 class PerceptionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "hw-perception-XXXXXX").string();
-    if (char* made = ::mkdtemp(tmpl.data())) dir = made;
-    hw::Paths::SetPersistentDataPath(dir);
-    hw::Settings::Open(dir + "/settings.db");
     hw::Physics::ResetSettings();
     hw::Input::Reset();
     hw::Audio::Init(hw::AudioMode::Silent);
@@ -69,10 +62,6 @@ class PerceptionTest : public ::testing::Test {
     ClearStatics();
     hw::Input::Reset();
     hw::Physics::ResetSettings();
-    hw::Settings::Close();
-    hw::Paths::SetPersistentDataPath("");
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   // Class-level state outlives a test's world.
   static void ClearStatics() {
@@ -156,7 +145,7 @@ class PerceptionTest : public ::testing::Test {
     while (hw::Time::frameCount <= n) world.Step(kFrame);
   }
 
-  std::string dir;
+  hw::test::UserDir userDir{"hw-perception"};  // before the world: it outlives the world's objects
   hw::World world;
   hw::PhysicsWorld* physics = nullptr;
   hw::NavigationWorld* nav = nullptr;

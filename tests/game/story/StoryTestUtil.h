@@ -12,28 +12,16 @@
 #include "engine/storage/Paths.h"
 #include "engine/storage/Settings.h"
 #include "engine/system/Log.h"
+#include "support/UserDir.h"
 #include "game/story/SaveData.h"
 #include "game/story/SaveJson.h"
 
 namespace storytest {
 
 // A fresh per-user folder (save file and settings store) for one test.
-class UserDir {
+class UserDir : public hw::test::UserDir {
  public:
-  UserDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "hw-story-XXXXXX").string();
-    if (char* made = ::mkdtemp(tmpl.data())) path = made;
-    hw::Paths::SetPersistentDataPath(path);
-    hw::Settings::Open(path + "/settings.db");
-  }
-  ~UserDir() {
-    hw::Settings::Close();
-    hw::Paths::SetPersistentDataPath("");
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-  std::string path;
+  UserDir() : hw::test::UserDir("hw-story") {}
 };
 
 class LogCapture {
