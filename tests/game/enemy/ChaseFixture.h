@@ -149,6 +149,23 @@ class ChaseTest : public EnemyTest {
     DoorTriggerController::exitFromDoorTrigger.Raise();
   }
 
+  // A hiding place with its spot in front (where he stands to open it) and its door.
+  HidePlace* HidingPlace(glm::vec3 front, DoorController* door) {
+    hw::GameObject* g = hw::GameObject::Create("Wardrobe");
+    g->SetActive(false);
+    auto* h = g->AddComponent<HidePlace>();
+    hw::GameObject* u = hw::GameObject::Create("UnhidePlace", g->transform);
+    u->transform->SetPosition(front);
+    h->unhidePlace = u->transform;
+    if (door) h->doorControllers.push_back(door);
+    return h;
+  }
+  // The player slips into the hiding place (while he sees them or not).
+  void Hide(HidePlace* place) {
+    player->hiden = true;
+    AI_Enemy_Controller::currentHidePlace = place;
+  }
+
   size_t Footsteps() const { return enemy->audioSource ? enemy->audioSource->OneShotCount() : 0; }
 
   NeighborPoints* points = nullptr;

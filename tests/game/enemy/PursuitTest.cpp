@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <ostream>
 
 namespace hwtest {
 namespace {
@@ -26,6 +26,8 @@ struct DetectCase {
   bool detectDisabled;
   bool chases;           // a new chase starts
 };
+// Cases print by their description (not their bytes).
+void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.what; }
 
 class DetectTest : public ChaseTest, public ::testing::WithParamInterface<DetectCase> {};
 
@@ -174,6 +176,68 @@ TEST_F(ChaseTest, LockedDoorHeMayPassKeepsTheChase) {
   EXPECT_EQ(enemy->state, S::Pursuit);
 }
 
+TEST_F(ChaseTest, HidingUnseenIsNotFollowed) {
+  Yard({0, 0, -6}, {0, 0, 6});
+  DoorController* wardrobe = Door(false, false, {4, 0, 6});
+  HidePlace* place = HidingPlace({3, 0, 4}, wardrobe);
+  Seconds(0.2f);
+  StartChase();
+  See(false);
+  Hide(place);
+  for (int i = 0; i < 900 && enemy->state == S::Pursuit; ++i) Frames(1);
+  EXPECT_EQ(enemy->state, S::Wait) << "he gives up at the last sight position";
+  EXPECT_GT(glm::distance(Flat(EnemyAt()), glm::vec3(3, 0, 4)), 1.0f);
+  EXPECT_TRUE(wardrobe->closed);
+}
+
+struct HideCase {
+  const char* what;
+  bool seenAtTheEnd;  // when the doors are open
+  S expect;
+};
+void PrintTo(const HideCase& c, std::ostream* os) { *os << c.what; }
+
+class HideTest : public ChaseTest, public ::testing::WithParamInterface<HideCase> {};
+
+TEST_P(HideTest, HidingSeenIsFollowedToTheHidingPlace) {
+  const HideCase& c = GetParam();
+  Yard({0, 0, -6}, {0, 0, 6});
+  enemy->agent->stoppingDistance = 0.3f;
+  DoorController* wardrobe = Door(false, false, {5, 0, 4});
+  HidePlace* place = HidingPlace({3, 0, 4}, wardrobe);
+  Seconds(0.2f);
+  StartChase();
+  Frames(5);
+  PlacePlayer({4, 0, 4.5f});
+  See(true);
+  Hide(place);
+  Frames(1);
+  EXPECT_EQ(enemy->state, S::Pursuit) << c.what << ": the state stays";
+  EXPECT_FLOAT_EQ(enemy->agent->speed, 1.0f);
+  EXPECT_FLOAT_EQ(enemy->character()->moveSpeedMultiplier, 1.0f);
+  EXPECT_NEAR(glm::distance(enemy->agent->Destination(), glm::vec3(3, 0, 4)), 0.0f, 0.25f);
+  EXPECT_FALSE(enemy->pursuit.Running()) << "the approach took over";
+  eyes->objectOnTarget = nullptr;  // he cannot see into the wardrobe
+  bool opened = false;
+  for (int i = 0; i < 1800 && enemy->state == S::Pursuit; ++i) {
+    if (!wardrobe->closed && !opened) {
+      opened = true;
+      // Right at its front, facing the player.
+      EXPECT_LT(glm::distance(Flat(EnemyAt()), glm::vec3(3, 0, 4)), 0.5f) << c.what;
+      const glm::vec3 f = Flat(enemy->transform->Forward());
+      EXPECT_LT(AngleBetween(f, Flat(player->transform->Position() - EnemyAt())), 2.0f) << c.what;
+      if (c.seenAtTheEnd) eyes->objectOnTarget = player->gameObject;
+    }
+    Frames(1);
+  }
+  EXPECT_TRUE(opened) << c.what;
+  EXPECT_EQ(int(enemy->state), int(c.expect)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(End, HideTest,
+                         ::testing::Values(HideCase{"seen when the doors open", true, S::CatchUP},
+                                           HideCase{"not seen when the doors open", false, S::Wait}));
+
 struct CatchCase {
   const char* what;
   float distance;  // from him to the player
@@ -181,6 +245,7 @@ struct CatchCase {
   bool seen;
   bool caught;
 };
+void PrintTo(const CatchCase& c, std::ostream* os) { *os << c.what; }
 
 class CatchTest : public ChaseTest, public ::testing::WithParamInterface<CatchCase> {};
 
@@ -211,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChaseTest, CatchSequenceFacesEachOtherAndPutsHimBackAtTheRespawnPoint) {
   Yard({0, 0, 0}, {0, 0, 8});
-  Seconds(0.2f);
+  enemy->noiseByDistance = hw::Curve::Linear(0, 0, 1, 1);
+  Seconds(0.6f);  // past the first frames, in which he hears nothing anyway
   std::vector<std::pair<int, double>> events;  // 1: catch starts, 2: it ends
   AI_Enemy_Controller::catchUPEvent.Subscribe(hw::EventKey{this, {}}, [&] { events.push_back({1, hw::Time::time}); });
   AI_Enemy_Controller::catchUPFinishEvent.Subscribe(hw::EventKey{this, {}},
@@ -231,6 +297,7 @@ TEST_F(ChaseTest, CatchSequenceFacesEachOtherAndPutsHimBackAtTheRespawnPoint) {
   enemy->StopCurrentRunNextCor(S::Wait, glm::vec3(0.0f), true);
   enemy->StopCurrentRunNextCor(S::Dizzy, glm::vec3(0.0f), false);
   enemy->PlayerDetected();
+  enemy->NoiseReaction(NoiseInfo({4, 0, 4}, 1.0f));
   EXPECT_EQ(enemy->state, S::CatchUP);
 
   bool facedEachOther = false;
@@ -257,6 +324,64 @@ TEST_F(ChaseTest, CatchSequenceFacesEachOtherAndPutsHimBackAtTheRespawnPoint) {
   EXPECT_FALSE(enemy->animator->GetBool("CatchUp"));
   EXPECT_TRUE(enemy->agent->Enabled());
   EXPECT_EQ(enemy->catches, 1);
+}
+
+struct TurnCase {
+  const char* what;
+  bool holdEnemy;   // something keeps turning him back every frame
+  bool holdPlayer;  // the same for the player
+  double fewest, most;  // seconds from the catch's start to the laugh
+};
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.what; }
+
+class CatchTurnTest : public ChaseTest, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(CatchTurnTest, EachTurnGivesUpAfterAboutThreeSeconds) {
+  const TurnCase& c = GetParam();
+  Yard({0, 0, 0}, {0, 0, 8});
+  Seconds(0.2f);
+  double started = -1.0;
+  AI_Enemy_Controller::catchUPEvent.Subscribe(hw::EventKey{this, {}}, [&] { started = hw::Time::time; });
+  StartChase();
+  // The player beside him (a quarter turn for him) looking away (a half turn for them).
+  PlacePlayer(EnemyAt() + glm::vec3(1.0f, 0, 0));
+  const glm::quat playerRot = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+  player->transform->SetRotation(playerRot);
+  Frames(1);
+  ASSERT_EQ(enemy->state, S::CatchUP);
+  const glm::quat enemyRot = enemy->transform->Rotation();
+  for (int i = 0; i < 900 && !enemy->animator->GetBool("CatchUp"); ++i) {
+    Frames(1);
+    if (c.holdEnemy) enemy->transform->SetRotation(enemyRot);
+    if (c.holdPlayer) player->transform->SetRotation(playerRot);
+  }
+  ASSERT_TRUE(enemy->animator->GetBool("CatchUp")) << c.what;
+  const double took = hw::Time::time - started;
+  EXPECT_GE(took, c.fewest) << c.what;
+  EXPECT_LE(took, c.most) << c.what;
+}
+
+// A second of braking from the chase's pace, then his quarter turn (about 0.4 s at 4 rad/s)
+// and the player's half turn (about 1.6 s at 2 rad/s), each cut off after 3 s.
+INSTANTIATE_TEST_SUITE_P(Caps, CatchTurnTest,
+                         ::testing::Values(TurnCase{"both turns finish", false, false, 2.6, 3.3},
+                                           TurnCase{"his turn held", true, false, 5.3, 5.9},
+                                           TurnCase{"the player's turn held", false, true, 4.1, 4.7},
+                                           TurnCase{"both held", true, true, 6.8, 7.3}));
+
+TEST_F(ChaseTest, WatchingTelevisionASecondSightingStartsNoSecondStandUp) {
+  Yard({0, 0, 0}, {4, 0, 8});
+  Seconds(0.2f);
+  enemy->state = S::WatchTV;
+  See(true);
+  enemy->PlayerDetected();
+  ASSERT_TRUE(enemy->standProcess);
+  Seconds(1.0f);
+  enemy->PlayerDetected();  // still standing up: nothing new
+  // The one stand-up ends about 3 s after it began, and he runs.
+  Seconds(2.3f);
+  EXPECT_FALSE(enemy->standProcess);
+  EXPECT_EQ(enemy->state, S::RunToPoint);
 }
 
 }  // namespace
