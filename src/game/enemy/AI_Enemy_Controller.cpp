@@ -788,7 +788,9 @@ hw::Task AI_Enemy_Controller::PursuitToHidenPlaceCor(HidePlace* hidePlace) {
   agent->SetDestination(dest);
   DoorPass door;
   float stepTime = 0.0f;
-  while (glm::distance(transform->Position(), agent->Destination()) > agent->stoppingDistance) {
+  // An agent without a stopping distance stops a hair short of its goal; a few centimetres
+  // count as there, or he would stand in front of the hiding place chasing forever.
+  while (glm::distance(transform->Position(), agent->Destination()) > std::max(agent->stoppingDistance, 0.05f)) {
     if (!braking) StepDriver(Normalised(Flat(agent->DesiredVelocity())) * 0.5f);
     if (DoorPassageEnter(DoorVariant::HidePlace, door) == DoorStep::BrakeWait) {
       while (braking) co_await hw::NextFrame();

@@ -61,16 +61,7 @@ class ChaseTest : public EnemyTest {
     Frames(1);  // before the first frame: his path calculator
   }
   AI_Enemy_Controller* Neighbour(glm::vec3 at, bool withDriver) {
-    hw::GameObject* g = hw::GameObject::Create("Neighbour");
-    g->transform->SetPosition(at);
-    g->AddComponent<hw::Animator>();
-    auto* a = g->AddComponent<hw::NavMeshAgent>();
-    a->updatePosition = false;
-    a->updateRotation = false;
-    a->speed = 1.0f;
-    a->angularSpeed = 120.0f;
-    a->radius = 0.3f;
-    if (withDriver) g->AddComponent<hw::LocomotionDriver>();
+    hw::GameObject* g = hw::test::NeighbourBody(at, true, withDriver);
     g->AddComponent<hw::AudioSource>();
     auto* e = g->AddComponent<AI_Enemy_Controller>();
     // Long waits: a test decides when he walks.

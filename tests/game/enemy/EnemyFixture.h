@@ -26,6 +26,8 @@
 #include "game/enemy/CalcNavMeshPathLength.h"
 #include "game/enemy/NavPoint.h"
 #include "game/enemy/NeighborPoints.h"
+#include "support/NeighbourBody.h"
+#include "support/UserDir.h"
 
 namespace hwtest {
 
@@ -34,10 +36,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 class EnemyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "hw-enemy-XXXXXX").string();
-    if (char* made = ::mkdtemp(tmpl.data())) dir = made;
-    hw::Paths::SetPersistentDataPath(dir);
-    hw::Settings::Open(dir + "/settings.db");
     hw::Random::Seed(11);
     ClearStatics();
     world.CreateScene("Test");
@@ -48,10 +46,6 @@ class EnemyTest : public ::testing::Test {
   }
   void TearDown() override {
     ClearStatics();
-    hw::Settings::Close();
-    hw::Paths::SetPersistentDataPath("");
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   static void ClearStatics() {
     SleepTrigger::onSleepZone = false;
@@ -63,19 +57,7 @@ class EnemyTest : public ::testing::Test {
   }
   void Bake() { ASSERT_TRUE(nav->Bake(geometry).ok); }
   AI_Enemy_Controller* Enemy(glm::vec3 at = {0, 0, 0}, bool withAgent = true) {
-    hw::GameObject* g = hw::GameObject::Create("Neighbour");
-    g->transform->SetPosition(at);
-    g->AddComponent<hw::Animator>();
-    if (withAgent) {
-      auto* a = g->AddComponent<hw::NavMeshAgent>();
-      a->updatePosition = false;
-      a->updateRotation = false;
-      a->speed = 1.0f;
-      a->angularSpeed = 120.0f;
-      a->radius = 0.3f;
-    }
-    g->AddComponent<hw::LocomotionDriver>();
-    return g->AddComponent<AI_Enemy_Controller>();
+    return hw::test::NeighbourBody(at, withAgent)->AddComponent<AI_Enemy_Controller>();
   }
   // Patrol points under one object, named by number.
   NeighborPoints* Points(const std::vector<glm::vec3>& normal, const std::vector<glm::vec3>& basement = {}) {
@@ -102,7 +84,7 @@ class EnemyTest : public ::testing::Test {
   }
   void Seconds(float s) { Frames(int(s / kFrame + 0.5f)); }
 
-  std::string dir;
+  hw::test::UserDir userDir{"hw-enemy"};  // before the world: it outlives the world's objects
   hw::World world;
   hw::NavigationWorld* nav = nullptr;
   hw::NavMeshGeometry geometry;

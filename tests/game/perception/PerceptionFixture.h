@@ -36,6 +36,7 @@
 #include "game/enemy/NoiseMeterController.h"
 #include "game/enemy/SafeZoneController.h"
 #include "game/player/M_FPSController.h"
+#include "support/NeighbourBody.h"
 #include "support/UserDir.h"
 
 namespace hwtest {
@@ -111,18 +112,8 @@ class PerceptionTest : public ::testing::Test {
   // The neighbour at `at`, facing +Z, hearing through a curve that passes its input on
   // unchanged (so a test sets the hearing strength through the noise level).
   AI_Enemy_Controller* Enemy(glm::vec3 at) {
-    hw::GameObject* g = hw::GameObject::Create("Neighbour");
+    hw::GameObject* g = hw::test::NeighbourBody(at);
     g->tag = "Enemy";
-    g->transform->SetPosition(at);
-    g->AddComponent<hw::Animator>();
-    auto* a = g->AddComponent<hw::NavMeshAgent>();
-    a->updatePosition = false;
-    a->updateRotation = false;
-    a->speed = 1.0f;
-    a->angularSpeed = 120.0f;
-    a->radius = 0.3f;
-    a->height = 1.8f;
-    g->AddComponent<hw::LocomotionDriver>();
     auto* e = g->AddComponent<AI_Enemy_Controller>();
     e->noiseByDistance = hw::Curve::Linear(0, 0, 1, 1);
     e->maxWaitTime = 3.0f;
