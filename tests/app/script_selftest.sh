@@ -28,6 +28,8 @@ check within-met 0 "passed" --script "$s/within_met.hws"
 check within-timeout 1 "within_timeout.hws:2: expectation failed" --script "$s/within_timeout.hws"
 check quests 0 "passed" --script "$s/quests.hws"
 check parse-error 2 "parse_error.hws:3: unknown command 'jump'" --script "$s/parse_error.hws"
+check commands 0 "commands.hws: passed" --script "$s/commands.hws"
+check set-error 2 "set_error.hws:3: Marker/Camera.noSuchField: component Camera has no authored field 'noSuchField'" --script "$s/set_error.hws"
 run --script "$s/pass.hws" --dump-state "$tmp/a.json" > /dev/null
 run --script "$s/pass.hws" --dump-state "$tmp/b.json" > /dev/null
 if [ -s "$tmp/a.json" ] && cmp -s "$tmp/a.json" "$tmp/b.json"; then echo "ok   same-seed-dumps"; else echo "FAIL same-seed dumps differ or are empty"; fail=1; fi
