@@ -1,10 +1,14 @@
 // The neighbour's own cost per frame while he walks his first patrol of "MyTestScene" (seed 42:
 // upstairs through the kids' room door, down and out of the front door): the same 60 s of
-// game run twice, with him and with him switched off; the difference is his share.
+// game run with him and with him switched off; the difference is his share (his state
+// machine, his eyes, the doors he opens and the carving they do). The HUD radar, which asks
+// for his walking distance to the player every frame, is measured apart.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
+#include <algorithm>
+#include <time.h>
+
 #include <memory>
 #include <string>
 
@@ -27,8 +31,16 @@ namespace {
 
 constexpr double kDt = 1.0 / 60.0;
 
-// Mean wall time of a frame over game seconds 10..70, in microseconds; doors he opened.
-double RunPatrol(bool withNeighbour, int& doors) {
+// This thread's CPU time: what the frames cost, without the waits for the disk (the settings
+// store syncs its file) or other programs on the machine.
+double CpuMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
+
+// Mean CPU time of a frame over game seconds 10..70, in microseconds; doors he opened.
+double RunPatrol(bool withNeighbour, bool withRadar, int& doors, double* worstUs = nullptr) {
   char dir[] = "/tmp/hw-enemy-bench-XXXXXX";
   if (!mkdtemp(dir)) return -1.0;
   hw::Paths::SetPersistentDataPath(dir);
@@ -45,12 +57,19 @@ double RunPatrol(bool withNeighbour, int& doors) {
     if (hw::SceneManager::LoadSceneNow(TownPlaces::kSceneName)) {
       if (!withNeighbour)
         if (hw::GameObject* n = hw::GameObject::Find("Neighbour")) n->SetActive(false);
+      if (!withRadar)
+        if (hw::GameObject* r = hw::GameObject::FindByPath("HUD/Radar")) r->SetActive(false);
       for (int i = 0; i < 600; ++i) world->Step(kDt);
       const int frames = 3600;
-      auto t0 = std::chrono::steady_clock::now();
-      for (int i = 0; i < frames; ++i) world->Step(kDt);
-      auto t1 = std::chrono::steady_clock::now();
-      perFrame = std::chrono::duration<double, std::micro>(t1 - t0).count() / frames;
+      double worst = 0.0;
+      const double t0 = CpuMicros();
+      for (int i = 0; i < frames; ++i) {
+        const double f0 = CpuMicros();
+        world->Step(kDt);
+        worst = std::max(worst, CpuMicros() - f0);
+      }
+      if (worstUs) *worstUs = worst;
+      perFrame = (CpuMicros() - t0) / frames;
       doors = AI_Enemy_Controller::Instance ? AI_Enemy_Controller::Instance->doorsOpened : 0;
     }
   }
@@ -62,16 +81,25 @@ double RunPatrol(bool withNeighbour, int& doors) {
 void BM_NeighbourWalkingThroughDoors(benchmark::State& state) {
   for (auto _ : state) {
     int doors = 0, none = 0;
-    const double with = RunPatrol(true, doors);
-    const double without = RunPatrol(false, none);
-    if (with < 0 || without < 0) {
+    // The machine's noise only ever adds time: the least of three runs of each is the cost.
+    double worst = 0.0, with = 1e30, without = 1e30, radar = 1e30;
+    for (int run = 0; run < 3; ++run) {
+      double w = 0.0;
+      with = std::min(with, RunPatrol(true, false, doors, &w));
+      worst = run == 0 ? w : std::min(worst, w);
+      without = std::min(without, RunPatrol(false, false, none));
+      radar = std::min(radar, RunPatrol(true, true, none));
+    }
+    if (with < 0 || without < 0 || radar < 0) {
       state.SkipWithError("MyTestScene does not load");
       return;
     }
     state.counters["frame_us_with"] = with;
     state.counters["frame_us_without"] = without;
     state.counters["neighbour_us"] = with - without;
+    state.counters["radar_us"] = radar - with;
     state.counters["doors_opened"] = doors;
+    state.counters["worst_frame_us"] = worst;
   }
 }
 BENCHMARK(BM_NeighbourWalkingThroughDoors)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -209,6 +209,57 @@ std::string Unindent(const std::string& raw) {
   return out;
 }
 
+// The fields of a block's body, one each: level files may put several on a line, two spaces
+// apart (never inside a quoted string), and the scene format reads a value to its line's end.
+std::vector<std::string> FieldsOf(const std::string& body) {
+  std::vector<std::string> out;
+  std::stringstream lines(body);
+  std::string l;
+  while (std::getline(lines, l)) {
+    std::string cur;
+    bool quoted = false;
+    auto flush = [&] {
+      size_t f = cur.find_first_not_of(" \t");
+      if (f != std::string::npos) out.push_back(cur.substr(f, cur.find_last_not_of(" \t") - f + 1));
+      cur.clear();
+    };
+    for (size_t i = 0; i < l.size(); ++i) {
+      if (!quoted && l.compare(i, 2, "//") == 0) {
+        cur += l.substr(i);  // a comment runs to the line's end as written
+        break;
+      }
+      if (l[i] == '"' && (i == 0 || l[i - 1] != '\\')) quoted = !quoted;
+      if (!quoted && l[i] == ' ' && i + 1 < l.size() && l[i + 1] == ' ') {
+        flush();
+        continue;
+      }
+      cur += l[i];
+    }
+    flush();
+  }
+  return out;
+}
+
+// A passthrough component block as the scene format reads it: a block whose lines each hold
+// one field is kept as written; one with several fields on a line is written one a line.
+std::string OneFieldALine(const std::string& block) {
+  if (block.compare(0, 10, "component ") != 0) return block;
+  size_t open = block.find('{'), close = block.rfind('}');
+  if (open == std::string::npos || close == std::string::npos || close < open) return block;
+  const std::string body = block.substr(open + 1, close - open - 1);
+  const std::vector<std::string> fields = FieldsOf(body);
+  size_t lines = 0;
+  std::stringstream ss(body);
+  for (std::string l; std::getline(ss, l);)
+    if (l.find_first_not_of(" \t") != std::string::npos) ++lines;
+  if (fields.size() <= lines) return block;
+  std::string head = block.substr(0, open);
+  head = head.substr(0, head.find_last_not_of(' ') + 1);
+  std::string out = head + " {\n";
+  for (const auto& f : fields) out += "  " + f + "\n";
+  return out + "}";
+}
+
 // ---- properties of one element -----------------------------------------------------------
 struct Prop {
   std::vector<Token> vals;
@@ -306,7 +357,7 @@ class Builder {
     if (!ParseProps(n.args, i, n.line, e)) return false;
     for (const Node& c : n.children) {
       if (!c.raw.empty()) {
-        e.raws.push_back(Unindent(c.raw));
+        e.raws.push_back(OneFieldALine(Unindent(c.raw)));
         continue;
       }
       if (c.keyword == "path" || c.keyword == "points" || c.keyword == "rails") {
@@ -1402,7 +1453,7 @@ bool Builder::Element(const Node& n, Ctx ctx) {
   Elem e;
   const std::string& k = n.keyword;
   if (!n.raw.empty()) {
-    if (!opt_.backdrop) ctx.parent->comps.push_back(Unindent(n.raw));
+    if (!opt_.backdrop) ctx.parent->comps.push_back(OneFieldALine(Unindent(n.raw)));
     return true;
   }
   if (k == "door" && !n.args.empty() && n.args[0].kind == Token::Ident)
@@ -1452,17 +1503,12 @@ void MergeDoorScripts(Obj& o, const std::string& path) {
     if (builtIn < 0) builtIn = int(i);
     else authored = int(i);
   }
+  auto bodyOf = [](const std::string& block) {
+    std::string body = block.substr(block.find('{') + 1);
+    return body.substr(0, body.rfind('}'));
+  };
   if (builtIn >= 0) {
-    std::vector<std::string> defaults;
-    const std::string& b = o.comps[size_t(builtIn)];
-    std::string body = b.substr(b.find('{') + 1);
-    body = body.substr(0, body.rfind('}'));
-    std::stringstream ss(body);
-    std::string line;
-    while (std::getline(ss, line)) {
-      size_t f = line.find_first_not_of(' ');
-      if (f != std::string::npos) defaults.push_back(line.substr(f, line.find_last_not_of(' ') - f + 1));
-    }
+    const std::vector<std::string> defaults = FieldsOf(bodyOf(o.comps[size_t(builtIn)]));
     std::string& target = authored >= 0 ? o.comps[size_t(authored)] : o.comps[size_t(builtIn)];
     std::string add;
     auto has = [&](const std::string& key) {
@@ -1479,23 +1525,8 @@ void MergeDoorScripts(Obj& o, const std::string& path) {
         if (!has(d.substr(0, d.find(' ')))) add += "  " + d + "\n";
     if (!has("uID")) add += "  uID \"" + PathGuid(path) + "\"\n";
     if (authored >= 0) {
-      std::string body = target.substr(target.find('{') + 1);
-      body = body.substr(0, body.rfind('}'));
-      std::stringstream lines(body);
-      std::string own, l;
-      // Level files put several fields on a line, two spaces apart; scene files want one a line.
-      while (std::getline(lines, l)) {
-        for (size_t at = 0; at < l.size();) {
-          size_t f = l.find_first_not_of(' ', at);
-          if (f == std::string::npos) break;
-          size_t e = l.find("  ", f);
-          if (e == std::string::npos) e = l.size();
-          std::string field = l.substr(f, e - f);
-          field = field.substr(0, field.find_last_not_of(' ') + 1);
-          own += "  " + field + "\n";
-          at = e;
-        }
-      }
+      std::string own;
+      for (const auto& f : FieldsOf(bodyOf(target))) own += "  " + f + "\n";
       target = head + " {\n" + add + own + "}";
       o.comps.erase(o.comps.begin() + builtIn);
     } else {

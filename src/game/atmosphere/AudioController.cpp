@@ -31,7 +31,7 @@ hw::AudioSource* ChildSource(hw::Transform* parent, const char* name, float spat
 }  // namespace
 
 void AudioController::OnCreate() {
-  if (!hw::ClaimInstance(Instance, this)) return;
+  if (!hw::ClaimInstance(Instance, this, [] { dontChangeTracks = false; })) return;
   Source_2D = ChildSource(transform, "AudioSource_2D", 0.0f);
   Source_3D = ChildSource(transform, "AudioSource_3D", 1.0f);
   musicPlayer = ChildSource(transform, "MusicPlayer", 0.0f);
@@ -54,7 +54,7 @@ void AudioController::Play2DSoundLoopStart(const hw::AudioClipRef& clip) {
   Source_2D->Play();
 }
 
-void AudioController::Play2DSoundLoopStop() {
+void AudioController::Stop2DSound() {
   if (Source_2D) Source_2D->Stop();
 }
 

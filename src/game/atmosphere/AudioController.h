@@ -12,7 +12,9 @@ class AudioSource;
 class AudioController : public hw::Component {
  public:
   static inline AudioController* Instance = nullptr;
-  // While set, smooth track changes are ignored (a pursuit holds its track).
+  // While set, smooth track changes are ignored (a pursuit holds its track). Cleared by the
+  // end of a pursuit, and when the scene goes: a game left mid-chase must not keep the next
+  // one's music stuck.
   static inline bool dontChangeTracks = false;
 
   hw::AudioSource* Source_2D = nullptr;    // child "AudioSource_2D"
@@ -25,7 +27,7 @@ class AudioController : public hw::Component {
   void Play2DSoundOneShoot(const hw::AudioClipRef& clip);
   // Starts the clip on the 2D source unless that source is already playing.
   void Play2DSoundLoopStart(const hw::AudioClipRef& clip);
-  void Play2DSoundLoopStop();
+  void Stop2DSound();
   // For now a plain switch of the music clip; the fades come with the music rules.
   void PlayMusicSmoothChangeTrack(const hw::AudioClipRef& clip);
 

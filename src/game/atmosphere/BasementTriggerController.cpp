@@ -3,6 +3,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
+#include "engine/scene/Scene.h"
 #include "game/atmosphere/TimeNWeatherController.h"
 #include "game/player/M_FPSController.h"
 
@@ -18,6 +19,10 @@ bool IsPlayer(const hw::Collider* other) {
 
 void BasementTriggerController::OnCreate() {
   timeNWeatherController = hw::GameObject::FindObjectOfType<TimeNWeatherController>(true);
+  // The player goes with the scene, and no exit is reported for a volume that is torn down: a
+  // town loaded later (Continue from the menu) would otherwise start with the player "below"
+  // and the neighbour patrolling the basement points until the next visit there.
+  if (hw::Scene* s = gameObject->GetScene()) s->OnUnload([] { TimeNWeatherController::inBasement = false; });
 }
 
 void BasementTriggerController::OnTriggerEnter(hw::Collider* other) {

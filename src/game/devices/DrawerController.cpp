@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/tasks/Time.h"
+#include "game/atmosphere/AudioController.h"
 #include "game/player/M_UIElementsController.h"
 #include "game/text/PopUpMassages.h"
 
@@ -51,8 +52,14 @@ void DrawerController::LockUnlock() {
 hw::Task DrawerController::SlideCor(glm::vec3 to, bool opening) {
   inProcess = true;
   const hw::AudioClipRef& clip = opening ? openClip : closeClip;
-  if (clip)
-    if (auto* source = GetComponent<hw::AudioSource>()) source->PlayOneShot(clip);
+  // A drawer with a source of its own plays there; otherwise the game's sound service plays
+  // it at the drawer, as every other device does.
+  if (clip) {
+    if (auto* source = GetComponent<hw::AudioSource>())
+      source->PlayOneShot(clip);
+    else if (AudioController::Instance)
+      AudioController::Instance->Play3DSoundOneShoot(clip, drawerTransform->Position());
+  }
   for (;;) {
     glm::vec3 p = drawerTransform->LocalPosition();
     glm::vec3 d = to - p;

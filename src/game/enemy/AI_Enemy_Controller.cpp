@@ -203,8 +203,11 @@ void AI_Enemy_Controller::OnCreate() {
     nightMask = FindBelow(transform, "SM_Item_Mask_Clown_01");
     if (hw::GameObject* hair = FindBelow(transform, "neighbour_lowpoly_2_002")) hairMeshRenderer = hair->GetComponent<hw::MeshRenderer>();
   }
+  // The clock finds its sky only before the first frame: until then its day flag (kept from
+  // the last switch) is what is known. A night start raises no event, so guessing day here
+  // would leave the mask off all night.
   const float hour = TimeNWeatherController::Hour();
-  day = hour < 0.0f || (hour >= 6.0f && hour < 20.0f);
+  day = hour >= 0.0f ? TimeNWeatherController::IsDayHour(int(hour)) : TimeNWeatherController::day;
   ApplyDayNightLook(day);
   prevFramePos = transform->Position();
   Invoke("AfterStart", 0.1f);
@@ -586,10 +589,7 @@ hw::Task AI_Enemy_Controller::WalkRunCor(glm::vec3 destinationPoint, bool run) {
       while (braking) co_await hw::NextFrame();
       DoorPassageDecide(DoorVariant::WalkRun, door);
     }
-    if (stepTime > stepEvery) {
-      if (calc_speed > 0.25f) PlayStep();
-      stepTime = 0.0f;
-    }
+    StepSound(stepTime, stepEvery);
     if (glm::length(agent->Velocity()) < 0.01f && calcNavMeshPathLength &&
         !calcNavMeshPathLength->IsPathComplete(agent->Destination()) && NeighborPoints::Instance) {
       walkDestination = NeighborPoints::Instance->NextPoint();
@@ -603,6 +603,13 @@ hw::Task AI_Enemy_Controller::WalkRunCor(glm::vec3 destinationPoint, bool run) {
 void AI_Enemy_Controller::PlayStep() {
   if (audioSource && !stepClips.empty())
     audioSource->PlayOneShot(stepClips[size_t(hw::Random::Range(0, int(stepClips.size())))]);
+}
+
+void AI_Enemy_Controller::StepSound(float& stepTime, float every) {
+  if (stepTime <= every) return;
+  // None while he hardly moves (turning on the spot, pressed against a door).
+  if (calc_speed > 0.25f) PlayStep();
+  stepTime = 0.0f;
 }
 
 // ---- doors on the way -----------------------------------------------------------------------------
@@ -763,10 +770,7 @@ hw::Task AI_Enemy_Controller::PursuitCor() {
       DoorPassageDecide(DoorVariant::Pursuit, door);
     }
     stepTime += hw::Time::deltaTime;
-    if (stepTime > 0.25f) {
-      if (calc_speed > 0.25f) PlayStep();
-      stepTime = 0.0f;
-    }
+    StepSound(stepTime, 0.25f);
     if (glm::length(agent->Velocity()) < 0.01f && M_FPSController::Instance && calcNavMeshPathLength &&
         !calcNavMeshPathLength->IsPathComplete(agent->Destination()))
       agent->SetDestination(M_FPSController::Instance->lastPointOnNavMesh);
@@ -797,10 +801,7 @@ hw::Task AI_Enemy_Controller::PursuitToHidenPlaceCor(HidePlace* hidePlace) {
       DoorPassageDecide(DoorVariant::HidePlace, door);
     }
     stepTime += hw::Time::deltaTime;
-    if (stepTime > 0.5f) {
-      if (calc_speed > 0.25f) PlayStep();
-      stepTime = 0.0f;
-    }
+    StepSound(stepTime, 0.5f);
     co_await hw::NextFrame();
   }
   StepDriver(glm::vec3(0.0f));

@@ -190,6 +190,8 @@ class AI_Enemy_Controller : public hw::Component {
   void CatchUPStart();
   void SetChaseMultipliers(float m);
   void PlayStep();
+  // Once stepTime is past `every`: a footstep if he is really walking, and the timer starts over.
+  void StepSound(float& stepTime, float every);
   void EnterDoorTrigger() { inDoorTrigger = true; }
   void ExitDoorTrigger() { inDoorTrigger = false; }
 

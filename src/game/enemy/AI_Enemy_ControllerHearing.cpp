@@ -68,6 +68,7 @@ void AI_Enemy_Controller::NoiseReaction(const NoiseInfo& info) {
   if (h >= th.run) {
     if (state == EnemyState::RunToPoint) {
       if (agent) agent->SetDestination(at);
+      walkDestination = at;
     } else {
       StopCurrentRunNextCor(EnemyState::RunToPoint, at, true);
     }
@@ -77,6 +78,7 @@ void AI_Enemy_Controller::NoiseReaction(const NoiseInfo& info) {
     if (state == EnemyState::RunToPoint) return;
     if (state == EnemyState::WalkToPoint) {
       if (agent) agent->SetDestination(at);
+      walkDestination = at;
     } else {
       StopCurrentRunNextCor(EnemyState::WalkToPoint, at, true);
     }

@@ -55,6 +55,11 @@ void RadarController::OnUpdate() {
   }
   M_FPSController* p = M_FPSController::Instance;
   if (!pathLength || !p || !p->playerTransform) return;
-  distanceToTarget = pathLength->CalcPathLength(p->playerTransform->Position());
+  // The walk is never shorter than the straight line: beyond the 30 m where the colour starts
+  // to change, the straight line decides the same colour without a path query every frame.
+  const glm::vec3 to = p->playerTransform->Position();
+  const AI_Enemy_Controller* enemy = AI_Enemy_Controller::Instance;
+  const float straight = enemy ? glm::distance(enemy->transform->Position(), to) : 0.0f;
+  distanceToTarget = straight > 30.0f ? straight : pathLength->CalcPathLength(to);
   if (direction) direction->color = ColorByDistance(distanceToTarget, direction->color, dirStartColor);
 }

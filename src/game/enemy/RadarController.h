@@ -23,7 +23,7 @@ class RadarController : public hw::Component {
   hw::Transform* target = nullptr;
   hw::Transform* radarHolder = nullptr;
   float angleBetween = 0.0f;
-  float distanceToTarget = 0.0f;
+  float distanceToTarget = 0.0f;  // walking distance within 30 m; beyond, the straight line
   std::unique_ptr<CalcNavMeshPathLength> pathLength;
   glm::vec4 dirStartColor{1.0f};
 

@@ -434,8 +434,11 @@ void M_UIElementsController::UseGrabBtnDown() {
   useGrabButtonDown.Raise();
 }
 
+// A release ends its own button's press even when another button went down meanwhile (two
+// thumbs): refusing it would leave the button down for good and every other action refused.
+// Only a release whose press was refused is refused.
 void M_UIElementsController::UseGrabBtnUp() {
-  if (throwBtnPressed || interactBtnPressed) return;
+  if (!grabUseBtnPressed && (throwBtnPressed || interactBtnPressed)) return;
   grabUseBtnPressed = false;
   // Devices drive these fills during a timed use; the release stops them.
   if (CircleProgress() > 0.0f || KeyHoleProgress() > 0.0f) useGrabButtonUp.Raise();
@@ -455,8 +458,9 @@ void M_UIElementsController::ThrowButtonDown() {
   chargeCor_ = StartTask(ThrowChargeCor(hw::Time::time), "ThrowChargeCor");
 }
 
+// Refused, like the grab/use release, only when its press was.
 void M_UIElementsController::ThrowButtonUp() {
-  if (grabUseBtnPressed || interactBtnPressed) return;
+  if (!throwBtnPressed && (grabUseBtnPressed || interactBtnPressed)) return;
   throwBtnPressed = false;
   if (CircleProgress() > 0.0f) {
     ++throwButtonUpRaised_;

@@ -1,8 +1,6 @@
 // The player's camera: the follow of its pivot, and the key-hole peephole driven through the
 // HUD's real interact button (a 1.5 s hold, then the release) with half-second eye clips.
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -29,10 +27,7 @@ class CameraTest : public PlayerTest {
  protected:
   void SetUp() override {
     PlayerTest::SetUp();
-    settingsDir = std::filesystem::temp_directory_path() / ("hw_camera_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(settingsDir);
-    hw::Settings::Open((settingsDir / "settings.db").string());
-    hw::Settings::DeleteAll();
+    settings.Open("camera");
     hw::Paths::SetDataPath(HW_SOURCE_DATA_DIR);
     hw::Device::SetSystemLanguageOverride(std::string("en_GB.UTF-8"));
     PlayerRaycaster::doorController = nullptr;
@@ -49,8 +44,7 @@ class CameraTest : public PlayerTest {
     PlayerRaycaster::usedObject = nullptr;
     hw::Device::SetSystemLanguageOverride(std::nullopt);
     hw::Paths::SetDataPath("");
-    hw::Settings::Close();
-    std::filesystem::remove_all(settingsDir);
+    settings.Close();
     PlayerTest::TearDown();
   }
 
@@ -123,7 +117,7 @@ class CameraTest : public PlayerTest {
   bool EyesPanelShown() const { return hud->eyesPanel->gameObject->ActiveSelf(); }
   bool SecondShown() const { return secondCam->gameObject->ActiveSelf(); }
 
-  std::filesystem::path settingsDir;
+  TempSettings settings;
   M_UIElementsController* hud = nullptr;
   hw::GameObject* keyHole = nullptr;
   hw::Text* line = nullptr;

@@ -173,7 +173,7 @@ TEST_F(DoorTest, SoundServiceLoopsOneClipAtATimeAndMovesItsPositionalSource) {
   a->Play2DSoundLoopStart(first);
   a->Play2DSoundLoopStart(second);
   EXPECT_EQ(a->Source_2D->clip, first) << "a busy source drops the request";
-  a->Play2DSoundLoopStop();
+  a->Stop2DSound();
   EXPECT_FALSE(a->Source_2D->IsPlaying());
   a->Play2DSoundLoopStart(second);
   EXPECT_EQ(a->Source_2D->clip, second);
@@ -194,6 +194,18 @@ TEST_F(DoorTest, SoundServiceLoopsOneClipAtATimeAndMovesItsPositionalSource) {
   auto* copy = hw::GameObject::Create("Audio2")->AddComponent<AudioController>();
   (void)copy;
   EXPECT_EQ(AudioController::Instance, a) << "a second service destroys itself";
+}
+
+TEST_F(DoorTest, AGameLeftMidChaseDoesNotHoldTheNextGamesMusic) {
+  hw::GameObject::Create("Audio")->AddComponent<AudioController>();
+  AudioController::dontChangeTracks = true;  // a pursuit holds its track
+  Restart(false);
+  EXPECT_EQ(AudioController::Instance, nullptr);
+  EXPECT_FALSE(AudioController::dontChangeTracks);
+  auto* a = hw::GameObject::Create("Audio")->AddComponent<AudioController>();
+  const auto day = Clip("day");
+  a->PlayMusicSmoothChangeTrack(day);
+  EXPECT_EQ(a->musicPlayer->clip, day);
 }
 
 }  // namespace

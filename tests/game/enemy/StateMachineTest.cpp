@@ -2,6 +2,7 @@
 #include "EnemyFixture.h"
 
 #include "engine/tasks/Event.h"
+#include "game/atmosphere/TimeNWeatherController.h"
 
 namespace hwtest {
 namespace {
@@ -148,6 +149,32 @@ TEST_F(EnemyTest, NightMaskOnlyForTheDefaultLook) {
     hw::GameObject::Destroy(g);
     Frames(1);
   }
+}
+
+// A scene that starts at night after a night (the clock's day flag already false) raises no
+// night event: the look he puts on when created has to be the night one already.
+TEST_F(EnemyTest, StartedAtNightHeWearsTheMaskWithoutANightEvent) {
+  struct {
+    float hour;
+    bool dayBefore;
+    bool mask;
+  } cases[] = {{23.0f, false, true}, {12.0f, true, false}, {12.0f, false, false}, {23.0f, true, true}};
+  hw::Settings::SetInt("CurrentEnemyAvatar", 0);
+  for (auto& c : cases) {
+    TimeNWeatherController::day = c.dayBefore;
+    hw::GameObject* sky = hw::GameObject::Create("Sky");
+    sky->AddComponent<SkyController>()->hour = c.hour;
+    sky->AddComponent<TimeNWeatherController>();
+    hw::GameObject* g = hw::GameObject::Create("Neighbour");
+    hw::GameObject* mask = hw::GameObject::Create("SM_Item_Mask_Clown_01", g->transform);
+    g->AddComponent<AI_Enemy_Controller>();
+    Frames(3);
+    EXPECT_EQ(mask->ActiveSelf(), c.mask) << "hour " << c.hour << (c.dayBefore ? " after a day" : " after a night");
+    hw::GameObject::Destroy(g);
+    hw::GameObject::Destroy(sky);
+    Frames(1);
+  }
+  TimeNWeatherController::day = false;
 }
 
 TEST_F(EnemyTest, WatchdogResetsAStuckWalkToWaitingAfterThirtySeconds) {

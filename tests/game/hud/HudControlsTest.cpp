@@ -1,9 +1,7 @@
 // The HUD's action buttons, hold indicators and pop-up line, and what the targeting ray
 // does to them.
-#include <filesystem>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 #include "../player/PlayerFixture.h"
 #include "engine/storage/Settings.h"
@@ -33,10 +31,7 @@ class HudControlsTest : public PlayerTest {
   }
   void SetUp() override {
     PlayerTest::SetUp();
-    settingsDir = std::filesystem::temp_directory_path() / ("hw_hud_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(settingsDir);
-    hw::Settings::Open((settingsDir / "settings.db").string());
-    hw::Settings::DeleteAll();
+    settings.Open("hud");
     Floor();
     hw::GameObject* canvas = hw::GameObject::Create("Canvas");
     interact = MakeButton("Interact_Button", canvas->transform);
@@ -74,8 +69,7 @@ class HudControlsTest : public PlayerTest {
     PlayerRaycaster::directionToTarget = glm::vec3(0.0f);
     M_UIElementsController::grabUseBtnPressed = false;
     M_UIElementsController::throwBtnPressed = false;
-    hw::Settings::Close();
-    std::filesystem::remove_all(settingsDir);
+    settings.Close();
     PlayerTest::TearDown();
   }
   void Count(hw::Event<>& e, const char* name) {
@@ -95,7 +89,7 @@ class HudControlsTest : public PlayerTest {
     return out;
   }
 
-  std::filesystem::path settingsDir;
+  TempSettings settings;
   M_UIElementsController* hud = nullptr;
   hw::Button* interact = nullptr;
   hw::Button* grabUse = nullptr;
@@ -162,6 +156,46 @@ TEST_F(HudControlsTest, AnActionButtonRefusesInputWhileAnotherIsDown) {
     EXPECT_FALSE(M_UIElementsController::throwBtnPressed);
     EXPECT_FALSE(M_UIElementsController::grabUseBtnPressed);
     EXPECT_FALSE(hud->interactBtnPressed);
+  }
+}
+
+// Two thumbs: the interact button goes down while the throw or grab/use button is already
+// held. Letting go of the first one still ends its press; if it did not, its flag would stay
+// down and every other action button would refuse input from then on.
+TEST_F(HudControlsTest, AReleaseEndsItsOwnPressEvenAfterAnotherButtonWentDown) {
+  struct Case {
+    const char* first;
+    const char* upEvent;  // what its release reports for the progress it showed
+  };
+  const Case cases[] = {{"throw", "throwButtonUp"}, {"grab", "useGrabButtonUp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    hw::Button* first = ByName(c.first);
+    ASSERT_TRUE(first->Press(7));
+    Seconds(1.2f);  // a throw is charging by now
+    ASSERT_TRUE(interact->Press(8));
+    // A device's timed use shows its progress while the grab/use button is held.
+    if (first == grabUse) hud->keyHoleProgressBar->SetFillAmount(0.3f);
+    Take();
+    first->Release(7, false);
+    auto raised = Take();
+    EXPECT_EQ(raised[c.upEvent], 1) << "the press that was accepted ends like any other";
+    EXPECT_FALSE(M_UIElementsController::throwBtnPressed);
+    EXPECT_FALSE(M_UIElementsController::grabUseBtnPressed);
+    EXPECT_EQ(hud->CircleProgress(), 0.0f);
+    interact->Release(8, false);
+    Seconds(1.0f);
+    EXPECT_EQ(hud->CircleProgress(), 0.0f) << "the charge stopped with the release";
+    Take();
+    // Nothing is down now: both other action buttons act again.
+    grabUse->Press();
+    grabUse->Release();
+    throwBtn->Press();
+    throwBtn->Release();
+    raised = Take();
+    EXPECT_EQ(raised["useGrabButtonDown"], 1);
+    EXPECT_EQ(raised["throwButtonDown"], 1);
+    Frames(1);
   }
 }
 
@@ -852,6 +886,37 @@ TEST_F(ItemTargetingTest, ADrawerSlidesOutAndBackOnTwoTaps) {
   ASSERT_TRUE(interact->Tap());
   EXPECT_FALSE(drawer->InProcess());
   EXPECT_EQ(line->text, PopUpMassages::Find("Locked")->displayedText);
+}
+
+}  // namespace
+}  // namespace hwtest
+
+namespace hwtest {
+namespace {
+
+// A wire's "HideEvent" only says what to do about it: the door looked at before stays the
+// target, with its slots, and nothing is reset until the ray leaves for something else.
+TEST_F(ItemTargetingTest, AHideEventShowsItsHintAndKeepsTheTarget) {
+  CountingDoor* door = Door(false);
+  hw::GameObject* wire = Box("Wire", {2, 1.75f, 0}, {0.1f, 0.3f, 0.6f});
+  wire->tag = "HideEvent";
+  Frames(2);
+  ASSERT_EQ(PlayerRaycaster::doorController, door);
+  hw::GameObject* leaf = PlayerRaycaster::objOnTarget;
+  hud->HidePopUpFast();
+  Take();
+  player->transform->SetEulerAngles({0, 90, 0});
+  Frames(2);
+  EXPECT_EQ(Take().count("resetToDefault"), 0u);
+  EXPECT_EQ(PlayerRaycaster::doorController, door);
+  EXPECT_EQ(PlayerRaycaster::objOnTarget, leaf);
+  EXPECT_TRUE(interact->interactable);
+  EXPECT_TRUE(hud->popUpShowed);
+  EXPECT_EQ(line->text, PopUpMassages::Find("CutAWire")->displayedText);
+  player->transform->SetEulerAngles({0, 180, 0});
+  Frames(1);
+  EXPECT_EQ(Take()["resetToDefault"], 1);
+  EXPECT_EQ(PlayerRaycaster::doorController, nullptr);
 }
 
 }  // namespace

@@ -136,6 +136,7 @@ TEST_F(HearingTest, WalkingTurnsToAWalkNoiseWithoutRestartingRunningIgnoresIt) {
   EXPECT_EQ(enemy->walk, walk) << "the same walk goes on";
   EXPECT_TRUE(walk.Running());
   EXPECT_LT(glm::distance(enemy->agent->Destination(), quiet.noisePosition), 0.2f) << "towards the noise";
+  EXPECT_EQ(enemy->walkDestination, quiet.noisePosition) << "what scripted play and the overlay read";
 
   enemy->StopCurrentRunNextCor(S::RunToPoint, {0, 0, -12}, true);
   Frames(2);
@@ -149,6 +150,7 @@ TEST_F(HearingTest, WalkingTurnsToAWalkNoiseWithoutRestartingRunningIgnoresIt) {
   EXPECT_EQ(enemy->state, S::RunToPoint);
   EXPECT_EQ(enemy->walk, run);
   EXPECT_LT(glm::distance(enemy->agent->Destination(), loud.noisePosition), 0.2f);
+  EXPECT_EQ(enemy->walkDestination, loud.noisePosition);
 }
 
 TEST_F(HearingTest, ChasingStunnedOrCatchingHearsNothing) {

@@ -3,9 +3,12 @@
 // game scene builds it (capsule on the player's layer, camera with hand places, audio).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/animation/AnimationClip.h"
 #include "engine/animation/Animator.h"
@@ -25,6 +28,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
+#include "engine/storage/Settings.h"
 #include "engine/system/Random.h"
 #include "engine/tasks/Time.h"
 #include "engine/ui/Button.h"
@@ -44,6 +48,25 @@
 namespace hwtest {
 
 constexpr float kFrame = 1.0f / 60.0f;
+
+// An empty settings store of the test's own (pop-up counts, the game-time counter), in a
+// temporary folder named by the tag and the process; Close() removes it.
+class TempSettings {
+ public:
+  void Open(const std::string& tag) {
+    dir_ = std::filesystem::temp_directory_path() / ("hw_" + tag + "_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    hw::Settings::Open((dir_ / "settings.db").string());
+    hw::Settings::DeleteAll();
+  }
+  void Close() {
+    hw::Settings::Close();
+    std::filesystem::remove_all(dir_);
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
 
 class PlayerTest : public ::testing::Test {
  protected:

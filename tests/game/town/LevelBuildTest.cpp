@@ -16,6 +16,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "game/devices/DoorController.h"
 
 namespace {
 
@@ -179,6 +180,77 @@ building "B" {
   EXPECT_EQ(renderers, statics);
   // The same description always gives the same file.
   EXPECT_EQ(Build(level), full);
+}
+
+TEST_F(LevelBuild, ADoorsOwnScriptBlockJoinsTheBuildersOneFieldByField) {
+  const char* level = R"(
+building "B" {
+  room "R" {
+    rect 0 0 4 4
+    door south 2 "Locked" keyhole hinge right {
+      component DoorController { locked true  openSpeed 60  usageTime 2 }
+    }
+    door east 2 "Plain"
+  }
+}
+)";
+  const std::string text = Build(level);
+  // One script a door, its fields one a line, the author's speed instead of the builder's.
+  size_t scripts = 0;
+  for (size_t p = text.find("component DoorController"); p != std::string::npos;
+       p = text.find("component DoorController", p + 1))
+    ++scripts;
+  EXPECT_EQ(scripts, 2u);
+  EXPECT_NE(text.find("\n        usageTime 2\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("openSpeed 60  "), std::string::npos);
+  EXPECT_EQ(text.find("openSpeed 120", text.find("\"Locked\"")), text.find("openSpeed 120", text.find("\"Plain\"")));
+
+  ASSERT_NE(Load(level), nullptr);
+  auto* locked = hw::GameObject::FindByPath("Town/B/Locked")->GetComponent<DoorController>();
+  auto* plain = hw::GameObject::FindByPath("Town/B/Plain")->GetComponent<DoorController>();
+  ASSERT_NE(locked, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(locked->locked);
+  EXPECT_FLOAT_EQ(locked->openSpeed, 60.0f);
+  EXPECT_FLOAT_EQ(locked->usageTime, 2.0f);
+  EXPECT_FALSE(locked->clockWiseOpen) << "the builder's hinge default is kept";
+  EXPECT_TRUE(locked->closedSound) << "and its sounds";
+  EXPECT_NE(locked->keyHoleCameraPlace, nullptr);
+  EXPECT_FLOAT_EQ(plain->openSpeed, 120.0f);
+  EXPECT_TRUE(plain->clockWiseOpen);
+  EXPECT_FALSE(plain->locked);
+  // Each door's lock key is a GUID of its own, the same on every build.
+  EXPECT_EQ(locked->ID.size(), 36u);
+  EXPECT_EQ(locked->ID[14], '4');
+  EXPECT_NE(locked->ID, plain->ID);
+  EXPECT_EQ(Build(level), text);
+}
+
+TEST_F(LevelBuild, SeveralFieldsOnALineOfAnyPassthroughBlockBindOneByOne) {
+  // A hand-made door (no wall, no builder's leaf) and a plain collider, both written compactly.
+  const char* level = R"(
+box "Hatch" {
+  at 0 0 0  size 1 0.1 1  solid false
+  component BoxCollider { size 1 0.2 1  center 0 0.5 0 }
+  component DoorController { ID "hatch  one"  locked true  openSpeed 60  // lid  of the well
+  }
+  object "Leaf" { tag "Door" }
+}
+)";
+  hw::Scene* s = Load(level);
+  ASSERT_NE(s, nullptr);
+  hw::GameObject* hatch = hw::GameObject::FindByPath("Town/Hatch");
+  ASSERT_NE(hatch, nullptr);
+  auto* door = hatch->GetComponent<DoorController>();
+  ASSERT_NE(door, nullptr);
+  EXPECT_TRUE(door->locked);
+  EXPECT_FLOAT_EQ(door->openSpeed, 60.0f);
+  EXPECT_EQ(door->ID, "hatch  one") << "two spaces inside a string are the string's";
+  EXPECT_EQ(door->uID.size(), 36u) << "a hand-made door gets its stable GUID too";
+  auto* box = hatch->GetComponent<hw::BoxCollider>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_NEAR(box->center.y, 0.5f, 1e-5f);
+  EXPECT_NEAR(box->size.y, 0.2f, 1e-5f);
 }
 
 TEST(LevelBuildErrors, MistakesAreRefusedWithTheirLine) {

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshObstacle.h"
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -22,6 +24,8 @@
 #include "engine/scene/World.h"
 #include "engine/storage/Paths.h"
 #include "game/core/TownPlaces.h"
+#include "game/devices/DoorController.h"
+#include "game/player/HidePlace.h"
 
 #ifdef HW_LEVELBUILD_LINKED
 #include "LevelBuild.h"
@@ -227,6 +231,29 @@ TEST_F(TownScene, DoorsAreOfRealSizeAndKeyHolesHaveACameraPlace) {
     EXPECT_LE(width, 1.0f);
     EXPECT_NEAR(b.max.y - b.min.y, 2.1f, 0.03f);
     EXPECT_EQ(leaf->Find("CameraPlace") != nullptr, c.keyhole);
+  }
+}
+
+TEST_F(TownScene, EveryDoorHasALeafALockKeyOfItsOwnAndWhatTheNeighbourNeeds) {
+  std::set<DoorController*> hidingDoors;
+  for (HidePlace* h : hw::GameObject::FindObjectsOfType<HidePlace>(true))
+    for (DoorController* d : h->doorControllers) hidingDoors.insert(d);
+  EXPECT_EQ(hidingDoors.size(), 4u);
+  std::set<std::string> ids;
+  const auto doors = hw::GameObject::FindObjectsOfType<DoorController>(true);
+  EXPECT_GE(doors.size(), 30u);
+  for (DoorController* d : doors) {
+    SCOPED_TRACE(d->transform->Path());
+    EXPECT_NE(d->doorTransform, nullptr);
+    // The settings key of the lock: a GUID, and no two doors share one.
+    EXPECT_EQ(d->ID.size(), 36u);
+    EXPECT_TRUE(ids.insert(d->ID).second) << "two doors share the lock key " << d->ID;
+    // A door shut and locked against him must take his way out of the navigation mesh.
+    if (d->locked && d->closedForEnemy && d->closed) {
+      ASSERT_NE(d->Obstacle(), nullptr);
+      EXPECT_TRUE(d->Obstacle()->Enabled());
+    }
+    EXPECT_EQ(d->hidenPlaceDoor, hidingDoors.count(d) == 1);
   }
 }
 
