@@ -37,6 +37,7 @@
 #include "game/enemy/SafeZoneController.h"
 #include "game/player/M_FPSController.h"
 #include "support/NeighbourBody.h"
+#include "support/PlayerBody.h"
 #include "support/UserDir.h"
 
 namespace hwtest {
@@ -90,22 +91,8 @@ class PerceptionTest : public ::testing::Test {
   }
 
   M_FPSController* Player(glm::vec3 at) {
-    hw::GameObject* g = hw::GameObject::Create("Player");
-    g->layer = 8;
-    g->tag = "Player";
-    g->transform->SetPosition(at);
-    auto* mover = g->AddComponent<hw::CharacterMover>();
-    mover->height = 1.8f;
-    mover->radius = 0.35f;
-    mover->center = {0, 0.9f, 0};
+    hw::GameObject* g = hw::test::PlayerBody(at);
     g->AddComponent<hw::Rigidbody>()->isKinematic = true;
-    g->AddComponent<hw::AudioSource>();
-    g->AddComponent<hw::Animator>();
-    hw::GameObject* cam = hw::GameObject::Create("Camera", g->transform);
-    cam->transform->SetLocalPosition({0, 1.7f, 0});
-    cam->AddComponent<hw::Camera>();
-    for (const char* n : {"RightHandItemPlace", "LeftHandItemPlace", "TwoHandsItemPlace"})
-      hw::GameObject::Create(n, cam->transform)->transform->SetLocalPosition({0.3f, -0.3f, 0.5f});
     return g->AddComponent<M_FPSController>();
   }
 

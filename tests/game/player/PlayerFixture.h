@@ -44,6 +44,7 @@
 #include "game/story/SaveController.h"
 #include "game/story/SaveDisableZoneHelper.h"
 #include "game/story/StoryLineHelper.h"
+#include "support/PlayerBody.h"
 
 namespace hwtest {
 
@@ -109,21 +110,8 @@ class PlayerTest : public ::testing::Test {
 
   // The player as the scene has it, standing at `at` facing +Z.
   M_FPSController* Player(glm::vec3 at = {0, 0.05f, 0}) {
-    hw::GameObject* g = hw::GameObject::Create("Player");
-    g->layer = 8;
-    g->tag = "Player";
-    g->transform->SetPosition(at);
-    auto* mover = g->AddComponent<hw::CharacterMover>();
-    mover->height = 1.8f;
-    mover->radius = 0.35f;
-    mover->center = {0, 0.9f, 0};
-    g->AddComponent<hw::AudioSource>();
-    animator = g->AddComponent<hw::Animator>();
-    hw::GameObject* cam = hw::GameObject::Create("Camera", g->transform);
-    cam->transform->SetLocalPosition({0, 1.7f, 0});
-    cam->AddComponent<hw::Camera>();
-    for (const char* n : {"RightHandItemPlace", "LeftHandItemPlace", "TwoHandsItemPlace"})
-      hw::GameObject::Create(n, cam->transform)->transform->SetLocalPosition({0.3f, -0.3f, 0.5f});
+    hw::GameObject* g = hw::test::PlayerBody(at);
+    animator = g->GetComponent<hw::Animator>();
     auto* p = g->AddComponent<M_FPSController>();
     return p;
   }
