@@ -55,6 +55,28 @@ std::optional<StateValue> ObjectProperty(GameObject* g, const std::string& prop)
   return std::nullopt;
 }
 
+// The component named by "Object/Path/Component.member", and the member's name.
+Component* ComponentAt(const std::string& path, std::string& member, std::string& error) {
+  size_t dot = path.rfind('.');
+  size_t slash = dot == std::string::npos ? std::string::npos : path.rfind('/', dot);
+  if (dot == std::string::npos || slash == std::string::npos || dot + 1 == path.size()) {
+    error = "not a component path (Object/Path/Component.member)";
+    return nullptr;
+  }
+  std::string objPath = path.substr(0, slash), type = path.substr(slash + 1, dot - slash - 1);
+  member = path.substr(dot + 1);
+  GameObject* g = GameObject::FindByPath(objPath);
+  if (!g && objPath.find('/') == std::string::npos) g = GameObject::Find(objPath);
+  if (!g) {
+    error = "no object '" + objPath + "'";
+    return nullptr;
+  }
+  for (auto& c : g->Components())
+    if (c->TypeName() == type) return c.get();
+  error = "object '" + objPath + "' has no " + type;
+  return nullptr;
+}
+
 }  // namespace
 
 StateQueryResult QueryState(const std::string& path) {
@@ -83,28 +105,18 @@ StateQueryResult QueryState(const std::string& path) {
   std::string head = path.substr(0, dot), field = path.substr(dot + 1);
   // "Obj/Path/Component.field" when the last segment names a component on that object.
   size_t slash = head.rfind('/');
-  if (slash != std::string::npos) {
-    std::string objPath = head.substr(0, slash), type = head.substr(slash + 1);
-    if (reg.Find(type)) {
-      GameObject* g = GameObject::FindByPath(objPath);
-      if (!g) {
-        r.error = "no object '" + objPath + "'";
-        return r;
-      }
-      for (auto& c : g->Components()) {
-        if (c->TypeName() != type) continue;
-        const FieldInfo* f = c->Type()->FindField(field);
-        if (!f || !f->read) {
-          r.error = "component " + type + " exposes no field '" + field + "'";
-          return r;
-        }
-        r.found = true;
-        r.value = f->read(c.get());
-        return r;
-      }
-      r.error = "object '" + objPath + "' has no " + type;
+  if (slash != std::string::npos && reg.Find(head.substr(slash + 1))) {
+    std::string member;
+    Component* c = ComponentAt(path, member, r.error);
+    if (!c) return r;
+    const FieldInfo* f = c->Type()->FindField(field);
+    if (!f || !f->read) {
+      r.error = "component " + std::string(c->TypeName()) + " exposes no field '" + field + "'";
       return r;
     }
+    r.found = true;
+    r.value = f->read(c);
+    return r;
   }
   GameObject* g = GameObject::FindByPath(head);
   if (!g) {
@@ -126,28 +138,6 @@ StateQueryResult QueryState(const std::string& path) {
 }
 
 namespace {
-// The component named by "Object/Path/Component.member", and the member's name.
-Component* ComponentAt(const std::string& path, std::string& member, std::string& error) {
-  size_t dot = path.rfind('.');
-  size_t slash = dot == std::string::npos ? std::string::npos : path.rfind('/', dot);
-  if (dot == std::string::npos || slash == std::string::npos || dot + 1 == path.size()) {
-    error = "not a component path (Object/Path/Component.member)";
-    return nullptr;
-  }
-  std::string objPath = path.substr(0, slash), type = path.substr(slash + 1, dot - slash - 1);
-  member = path.substr(dot + 1);
-  GameObject* g = GameObject::FindByPath(objPath);
-  if (!g && objPath.find('/') == std::string::npos) g = GameObject::Find(objPath);
-  if (!g) {
-    error = "no object '" + objPath + "'";
-    return nullptr;
-  }
-  for (auto& c : g->Components())
-    if (c->TypeName() == type) return c.get();
-  error = "object '" + objPath + "' has no " + type;
-  return nullptr;
-}
-
 class LiveBindContext : public BindContext {
  public:
   GameObject* ResolveObject(const std::string& path, std::string& err) override {

@@ -140,14 +140,14 @@ glm::vec3 Normalised(const glm::vec3& v) {
   return l > 1e-6f ? v / l : glm::vec3(0.0f);
 }
 
-// Turns t's forward towards the horizontal direction `want` by at most maxRad; true once
-// within 1 degree.
-bool TurnTowards(hw::Transform* t, const glm::vec3& want, float maxRad) {
+// Turns t's forward towards the horizontal direction `want` by at most maxRad; true (and no
+// turn) once within tolDeg degrees.
+bool TurnTowards(hw::Transform* t, const glm::vec3& want, float maxRad, float tolDeg = 1.0f) {
   glm::vec3 w = Normalised(Flat(want));
   glm::vec3 have = Normalised(Flat(t->Forward()));
   if (glm::length(w) < 0.5f || glm::length(have) < 0.5f) return true;
   float err = std::atan2(glm::cross(have, w).y, glm::dot(have, w));
-  if (std::abs(err) <= glm::radians(1.0f)) return true;
+  if (std::abs(err) <= glm::radians(tolDeg)) return true;
   const float turn = std::clamp(err, -maxRad, maxRad);
   t->SetRotation(glm::angleAxis(turn, glm::vec3(0, 1, 0)) * t->Rotation());
   return false;
@@ -405,9 +405,7 @@ hw::Task AI_Enemy_Controller::WaitCor(float t) {
   if (agent) agent->SetDestination(transform->Position());
   while (hw::Time::time - start < double(t)) {
     if (agent && agent->RemainingDistance() > agent->stoppingDistance) {
-      glm::vec3 v = Flat(agent->DesiredVelocity());
-      const float l = glm::length(v);
-      StepDriver(l > 1e-6f ? v / l * 0.5f : glm::vec3(0.0f));
+      StepDriver(Normalised(Flat(agent->DesiredVelocity())) * 0.5f);
     } else {
       StepDriver(glm::vec3(0.0f));
     }
@@ -449,17 +447,8 @@ hw::Task AI_Enemy_Controller::SitDownCor(float t) {
     const float dist = glm::distance(from, to);
     const float step = 2.5f * dt;
     transform->SetPosition(dist <= step ? to : from + (to - from) / dist * step);
-    glm::vec3 want = Flat(point->Forward());
-    glm::vec3 have = Flat(transform->Forward());
-    if (glm::length(want) > 1e-6f && glm::length(have) > 1e-6f) {
-      want = glm::normalize(want);
-      have = glm::normalize(have);
-      const float err = std::atan2(glm::cross(have, want).y, glm::dot(have, want));
-      const float turn = std::clamp(err, -2.5f * dt, 2.5f * dt);
-      transform->SetRotation(glm::angleAxis(turn, glm::vec3(0, 1, 0)) * transform->Rotation());
-    }
-    const float angle = glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(Flat(transform->Forward())), want), -1.0f, 1.0f)));
-    if (glm::distance(transform->Position(), to) < 0.05f && angle < 0.1f) break;
+    TurnTowards(transform, point->Forward(), 2.5f * dt, 0.1f);
+    if (glm::distance(transform->Position(), to) < 0.05f && AngleDeg(transform, point->Forward()) < 0.1f) break;
     co_await hw::NextFrame();
   }
   if (animator) animator->SetBool(kSitDown, true);
