@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/tasks/Connection.h"
 #include "engine/tasks/Task.h"
 
 namespace hw {
@@ -61,6 +62,17 @@ class Component {
   // Called once when the component is destroyed, after OnDestroyed (singleton slots use it).
   void AddDestroyHook(std::function<void()> fn) { destroyHooks_.push_back(std::move(fn)); }
 
+  // Joins an event while this script is enabled and its object active: connected just
+  // before OnEnable, cut just after OnDisable and when the script goes. Call it once, from
+  // OnCreate; the event must be a static or outlive the script.
+  template <class E, class T, class... A> void SubscribeWhileEnabled(E& event, void (T::*m)(A...)) {
+    T* self = static_cast<T*>(this);
+    AddWhileEnabled([&event, self, m] { return event.Connect(self, m); });
+  }
+  template <class E, class F> void SubscribeWhileEnabled(E& event, F fn) {
+    AddWhileEnabled([&event, fn] { return event.Connect(fn); });
+  }
+
   // Hooks, in host order.
   virtual void OnCreate() {}
   virtual void OnEnable() {}
@@ -80,6 +92,22 @@ class Component {
   friend class World;
   friend struct ComponentType;
 
+  struct EnabledLink {
+    std::function<Connection()> connect;
+    Connection connection;
+  };
+  void AddWhileEnabled(std::function<Connection()> connect) {
+    EnabledLink l{std::move(connect), {}};
+    if (enabledCalled_) l.connection = l.connect();
+    whileEnabled_.push_back(std::move(l));
+  }
+  void ConnectWhileEnabled(bool on) {
+    for (auto& l : whileEnabled_) {
+      if (on && !l.connection.Connected()) l.connection = l.connect();
+      if (!on) l.connection.Reset();
+    }
+  }
+
   const ComponentType* type_ = nullptr;
   bool enabled_ = true;
   bool created_ = false;    // OnCreate ran
@@ -90,6 +118,7 @@ class Component {
   bool destroyQueued_ = false;  // Destroy(component) asked; goes at the end of the frame
   int32_t updateIndex_ = -1;  // slot in the world's per-frame list
   std::vector<std::function<void()>> destroyHooks_;
+  std::vector<EnabledLink> whileEnabled_;
 };
 
 }  // namespace hw

@@ -263,6 +263,13 @@ struct StaticField {
   std::function<StateValue()> read;
 };
 
+// The reset of one class-level field (see Static.h).
+struct StaticReset {
+  std::string name;  // "Class.field", or empty for an unnamed one
+  std::function<void()> reset;
+  std::function<bool()> atReset;
+};
+
 // A static event raisable by name ("AI_Enemy_Controller.catchUPEvent"), for scripted play.
 struct NamedEvent {
   std::string name;
@@ -281,6 +288,12 @@ class Registry {
   // Named state that is not a field ("quests.active"): read by scripted play and dumps.
   void AddQuery(StaticField q);
   const StaticField* FindQuery(std::string_view name) const;
+  // Class-level state (Static.h): every registered field back to its reset value.
+  void AddReset(StaticReset r) { resets_.push_back(std::move(r)); }
+  void ResetStatics() {
+    for (auto& r : resets_) r.reset();
+  }
+  const std::vector<StaticReset>& Resets() const { return resets_; }
   void AddEvent(NamedEvent e);
   const NamedEvent* FindEvent(std::string_view name) const;
   const std::map<std::string, std::unique_ptr<ComponentType>, std::less<>>& Types() const { return types_; }
@@ -293,6 +306,7 @@ class Registry {
   std::map<std::string, StaticField, std::less<>> statics_;
   std::map<std::string, StaticField, std::less<>> queries_;
   std::map<std::string, NamedEvent, std::less<>> events_;
+  std::vector<StaticReset> resets_;
 };
 
 template <class T> class TypeBuilder {

@@ -97,6 +97,9 @@ void World::UnloadScene(Scene& s) {
   if (active_ == &s) active_ = nullptr;
   if (persistent_ == &s) persistent_ = nullptr;
   sceneUnloaded.Raise(&s);
+  // Class-level state belongs to the scene that set it; the next scene starts from the
+  // declared reset values. Kept (persistent) state is never a Static.
+  if (!s.persistent) Registry::Get().ResetStatics();
   // Scripts made by the unload hooks above must not be left in the per-frame list.
   for (size_t i = 0; i < s.objects_.size(); ++i) TearDown(*s.objects_[i], false);
   keep.reset();
@@ -157,6 +160,7 @@ void World::Activate(Component* c) {
   if (c->enabled_ && !c->enabledCalled_) {
     c->enabledCalled_ = true;
     Register(c);
+    c->ConnectWhileEnabled(true);
     c->OnEnable();
     if (!c->started_ && !c->startQueued_ && c->enabledCalled_) QueueStart(c);
   }
@@ -167,6 +171,7 @@ void World::Deactivate(Component* c) {
   c->enabledCalled_ = false;
   Unregister(c);
   c->OnDisable();
+  c->ConnectWhileEnabled(false);
 }
 
 void World::Register(Component* c) {
