@@ -22,30 +22,23 @@ HW_COMPONENT(Camera) {
       .Field("cullingMask", &Camera::cullingMask);
 }
 
-namespace {
-std::vector<Camera*>& AllList() {
-  static std::vector<Camera*> all;
-  return all;
-}
-}  // namespace
+const std::vector<Camera*>& Camera::All() { return all_.Items(); }
 
-const std::vector<Camera*>& Camera::All() { return AllList(); }
+Camera::Camera() : creationOrder_(++made_) {}
 
-Camera::Camera() { AllList().push_back(this); }
+Camera::~Camera() = default;
 
-Camera::~Camera() {
-  auto& all = AllList();
-  all.erase(std::remove(all.begin(), all.end(), this), all.end());
-}
+void Camera::OnEnable() { all_.Add(this, slot_); }
+void Camera::OnDisable() { all_.Remove(slot_); }
 
 Camera* Camera::Main() {
-  Camera* first = nullptr;
-  for (Camera* c : AllList()) {
+  Camera *tagged = nullptr, *first = nullptr;
+  for (Camera* c : all_) {
     if (!c->IsActiveAndEnabled()) continue;
-    if (c->gameObject->CompareTag("MainCamera")) return c;
-    if (!first) first = c;
+    if (c->gameObject->CompareTag("MainCamera") && (!tagged || c->creationOrder_ < tagged->creationOrder_)) tagged = c;
+    if (!first || c->creationOrder_ < first->creationOrder_) first = c;
   }
-  return first;
+  return tagged ? tagged : first;
 }
 
 glm::vec4 Camera::PixelRect() const {

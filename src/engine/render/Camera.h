@@ -13,6 +13,7 @@
 
 #include "engine/render/Ray.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/InstanceList.h"
 
 namespace hw {
 
@@ -59,10 +60,23 @@ class Camera : public Component {
   // Screen point to the camera's normalised rect (0..1, top-left origin) and back.
   glm::vec3 WorldToViewportPoint(const glm::vec3& world) const;
 
-  // The enabled, active camera tagged "MainCamera", else the first enabled, active one.
+  // The enabled, active camera tagged "MainCamera", else the first enabled, active one (the
+  // earliest made, of each kind).
   static Camera* Main();
-  // Every live camera, in creation order.
+  // The enabled cameras on active objects (an InstanceList: in it from OnEnable to
+  // OnDisable, in no set order). A disabled camera is not in it and never draws.
   static const std::vector<Camera*>& All();
+  // Cameras of equal depth draw in the order they were made.
+  uint64_t CreationOrder() const { return creationOrder_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  static inline InstanceList<Camera> all_;
+  static inline uint64_t made_ = 0;
+  InstanceSlot slot_;
+  uint64_t creationOrder_ = 0;
 };
 
 }  // namespace hw

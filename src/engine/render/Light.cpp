@@ -17,20 +17,12 @@ HW_COMPONENT(Light) {
       .Field("shadows", &Light::shadows);
 }
 
-namespace {
-std::vector<Light*>& AllList() {
-  static std::vector<Light*> all;
-  return all;
-}
-}  // namespace
+const std::vector<Light*>& Light::All() { return all_.Items(); }
 
-const std::vector<Light*>& Light::All() { return AllList(); }
+Light::Light() = default;
+Light::~Light() = default;
 
-Light::Light() { AllList().push_back(this); }
-
-Light::~Light() {
-  auto& all = AllList();
-  all.erase(std::remove(all.begin(), all.end(), this), all.end());
-}
+void Light::OnEnable() { all_.Add(this, slot_); }
+void Light::OnDisable() { all_.Remove(slot_); }
 
 }  // namespace hw

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/InstanceList.h"
 
 namespace hw {
 
@@ -26,8 +27,16 @@ class Light : public Component {
 
   bool IsLit() const { return IsActiveAndEnabled() && intensity > 0.0f; }
 
-  // Every live light, in creation order.
+  // The enabled lights on active objects (an InstanceList: in it from OnEnable to
+  // OnDisable, in no set order). A switched-off light is not in it.
   static const std::vector<Light*>& All();
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  static inline InstanceList<Light> all_;
+  InstanceSlot slot_;
 };
 
 }  // namespace hw

@@ -41,21 +41,13 @@ HW_COMPONENT(ParticleSystem) {
 }
 
 namespace {
-std::vector<ParticleSystem*>& AllList() {
-  static std::vector<ParticleSystem*> all;
-  return all;
-}
 constexpr float kPi = 3.14159265358979f;
 }  // namespace
 
-const std::vector<ParticleSystem*>& ParticleSystem::All() { return AllList(); }
+const std::vector<ParticleSystem*>& ParticleSystem::All() { return all_.Items(); }
 
-ParticleSystem::ParticleSystem() { AllList().push_back(this); }
-
-ParticleSystem::~ParticleSystem() {
-  auto& all = AllList();
-  all.erase(std::remove(all.begin(), all.end(), this), all.end());
-}
+ParticleSystem::ParticleSystem() = default;
+ParticleSystem::~ParticleSystem() = default;
 
 void ParticleSystem::ApplyPreset(ParticlePreset p) {
   switch (p) {
@@ -106,10 +98,12 @@ void ParticleSystem::OnCreate() {
 }
 
 void ParticleSystem::OnEnable() {
+  all_.Add(this, slot_);
   if (playOnAwake) Play();
 }
 
 void ParticleSystem::OnDisable() {
+  all_.Remove(slot_);
   playing_ = emitting_ = false;
   particles_.clear();
 }

@@ -13,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/InstanceList.h"
 #include "engine/system/Random.h"
 
 namespace hw {
@@ -79,9 +80,13 @@ class ParticleSystem : public Component {
   void OnDisable() override;
   void OnUpdate() override;
 
+  // The enabled systems on active objects (an InstanceList: in it from OnEnable to
+  // OnDisable, in no set order).
   static const std::vector<ParticleSystem*>& All();
 
  private:
+  static inline InstanceList<ParticleSystem> all_;
+  InstanceSlot slot_;
   void EmitOne();
   std::vector<Particle> particles_;
   Random rng_;

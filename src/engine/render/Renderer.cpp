@@ -1238,7 +1238,8 @@ void Renderer::Render() {
   auto before = [](const Camera* a, const Camera* b) {
     bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
     if (ta != tb) return ta;
-    return a->depth < b->depth;
+    if (a->depth != b->depth) return a->depth < b->depth;
+    return a->CreationOrder() < b->CreationOrder();
   };
   for (size_t i = 1; i < I.cameras.size(); ++i)
     for (size_t j = i; j > 0 && before(I.cameras[j], I.cameras[j - 1]); --j) std::swap(I.cameras[j], I.cameras[j - 1]);

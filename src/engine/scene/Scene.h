@@ -35,6 +35,7 @@ class Scene {
   std::vector<Transform*> roots_;
   std::vector<std::function<void()>> unloadHooks_;
   bool unloading_ = false;
+  bool building_ = false;  // still being bound: nothing in it has run yet
 };
 
 }  // namespace hw

@@ -107,6 +107,7 @@ Scene* SceneManager::Instantiate(const SceneDoc& doc, const std::string& sceneNa
   World& w = World::Get();
   Scene* prevActive = w.ActiveScene();
   Scene& scene = w.CreateScene(sceneName);
+  scene.building_ = true;
   std::map<const SceneObjectDesc*, GameObject*> made;
   std::vector<std::pair<const SceneObjectDesc*, GameObject*>> order;
   std::vector<GameObject*> roots;
@@ -164,6 +165,7 @@ Scene* SceneManager::Instantiate(const SceneDoc& doc, const std::string& sceneNa
   }
   // Everything bound: only now may the scenes it replaces go.
   if (beforeActivate) beforeActivate(scene);
+  scene.building_ = false;
   for (size_t i = 0; i < roots.size(); ++i) roots[i]->SetActive(rootActive[i]);
   w.NotifySceneLoaded(scene);
   return &scene;

@@ -98,8 +98,9 @@ void World::UnloadScene(Scene& s) {
   if (persistent_ == &s) persistent_ = nullptr;
   sceneUnloaded.Raise(&s);
   // Class-level state belongs to the scene that set it; the next scene starts from the
-  // declared reset values. Kept (persistent) state is never a Static.
-  if (!s.persistent) Registry::Get().ResetStatics();
+  // declared reset values. Kept (persistent) state is never a Static. A scene that failed
+  // to bind never ran, and the scene it was to replace keeps its state.
+  if (!s.persistent && !s.building_) Registry::Get().ResetStatics();
   // Scripts made by the unload hooks above must not be left in the per-frame list.
   for (size_t i = 0; i < s.objects_.size(); ++i) TearDown(*s.objects_[i], false);
   keep.reset();

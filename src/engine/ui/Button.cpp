@@ -27,19 +27,12 @@ HW_COMPONENT(Button) {
       .Method("Release", &Button::ReleaseNow);
 }
 
-namespace {
-std::vector<Button*>& List() {
-  static std::vector<Button*> l;
-  return l;
-}
-}  // namespace
+const std::vector<Button*>& Button::All() { return all_.Items(); }
 
-const std::vector<Button*>& Button::All() { return List(); }
-
-void Button::OnEnable() { List().push_back(this); }
+void Button::OnEnable() { all_.Add(this, slot_); }
 
 void Button::OnDisable() {
-  std::erase(List(), this);
+  all_.Remove(slot_);
   // A hidden button lets go of its pointer, so the press still gets its release.
   if (IsPressed()) {
     holder_ = kNoPointer;
@@ -49,7 +42,7 @@ void Button::OnDisable() {
   UpdateVisual();
 }
 
-Button::~Button() { std::erase(List(), this); }
+Button::~Button() = default;
 
 Graphic* Button::Target() const {
   if (targetGraphic) return targetGraphic;

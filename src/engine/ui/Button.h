@@ -17,6 +17,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/scene/InstanceList.h"
 #include "engine/tasks/Event.h"
 #include "engine/ui/UICall.h"
 #include "engine/ui/UIElement.h"
@@ -69,10 +70,13 @@ class Button : public UIElement {
   void OnDisable() override;
   void OnEnable() override;
   ~Button() override;
-  // Buttons that are enabled and active, in the order they became so.
+  // Buttons that are enabled and active (an InstanceList: in it from OnEnable to OnDisable,
+  // in no set order).
   static const std::vector<Button*>& All();
 
  private:
+  static inline InstanceList<Button> all_;
+  InstanceSlot slot_;
   int64_t holder_ = kNoPointer;
 };
 

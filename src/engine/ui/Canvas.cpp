@@ -20,23 +20,19 @@ HW_COMPONENT(Canvas) {
 }
 
 namespace {
-std::vector<Canvas*>& List() {
-  static std::vector<Canvas*> l;
-  return l;
-}
 uint64_t gOrder = 0;
 }  // namespace
 
-const std::vector<Canvas*>& Canvas::All() { return List(); }
+const std::vector<Canvas*>& Canvas::All() { return all_.Items(); }
 
 void Canvas::OnEnable() {
   order_ = ++gOrder;
-  List().push_back(this);
+  all_.Add(this, slot_);
 }
 
-void Canvas::OnDisable() { std::erase(List(), this); }
+void Canvas::OnDisable() { all_.Remove(slot_); }
 
-Canvas::~Canvas() { std::erase(List(), this); }
+Canvas::~Canvas() = default;
 
 float Canvas::ScaleFor(glm::vec2 screen, float dpi) const {
   float s;

@@ -13,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/InstanceList.h"
 
 namespace hw {
 
@@ -37,10 +38,13 @@ class Canvas : public Component {
   void OnDisable() override;
   ~Canvas() override;
 
-  // Enabled canvases (active or not), in the order they were enabled.
+  // Canvases that are enabled and active (an InstanceList: in it from OnEnable to OnDisable,
+  // in no set order; the UI sorts by sortOrder, then by when each was enabled).
   static const std::vector<Canvas*>& All();
 
  private:
+  static inline InstanceList<Canvas> all_;
+  InstanceSlot slot_;
   uint64_t order_ = 0;
   friend class UISystem;
 };

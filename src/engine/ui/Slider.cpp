@@ -83,27 +83,20 @@ void Slider::PointerUp(int64_t pointerId) {
   UpdateVisual();
 }
 
-namespace {
-std::vector<Slider*>& List() {
-  static std::vector<Slider*> l;
-  return l;
-}
-}  // namespace
-
-const std::vector<Slider*>& Slider::All() { return List(); }
+const std::vector<Slider*>& Slider::All() { return all_.Items(); }
 
 void Slider::OnEnable() {
-  List().push_back(this);
+  all_.Add(this, slot_);
   value = Clamp(value);
   UpdateVisual();
 }
 
 void Slider::OnDisable() {
-  std::erase(List(), this);
+  all_.Remove(slot_);
   holder_ = kNone;
 }
 
-Slider::~Slider() { std::erase(List(), this); }
+Slider::~Slider() = default;
 
 Graphic* Slider::Target() const {
   if (targetGraphic) return targetGraphic;

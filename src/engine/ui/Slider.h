@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/scene/InstanceList.h"
 #include "engine/tasks/Event.h"
 #include "engine/ui/UICall.h"
 #include "engine/ui/UIElement.h"
@@ -47,12 +48,15 @@ class Slider : public UIElement {
   void OnEnable() override;
   void OnDisable() override;
   ~Slider() override;
-  // Sliders that are enabled and active.
+  // Sliders that are enabled and active (an InstanceList: in it from OnEnable to OnDisable,
+  // in no set order).
   static const std::vector<Slider*>& All();
 
   static constexpr int64_t kNone = INT64_MIN;
 
  private:
+  static inline InstanceList<Slider> all_;
+  InstanceSlot slot_;
   float Clamp(float v) const;
   float ScreenToNormalized(glm::vec2 screen) const;
   Graphic* Target() const;

@@ -9,7 +9,6 @@ HW_COMPONENT(AudioController) {
   t.Field("mainTheme", &AudioController::mainTheme)
       .Field("darkTheme", &AudioController::darkTheme)
       .Field("pursuitTheme", &AudioController::pursuitTheme);
-  hw::RegisterStatic("AudioController.dontChangeTracks", &AudioController::dontChangeTracks);
 }
 
 namespace {
@@ -31,7 +30,7 @@ hw::AudioSource* ChildSource(hw::Transform* parent, const char* name, float spat
 }  // namespace
 
 void AudioController::OnCreate() {
-  if (!hw::ClaimInstance(Instance, this, [] { dontChangeTracks = false; })) return;
+  if (!hw::ClaimInstance(Instance, this)) return;
   Source_2D = ChildSource(transform, "AudioSource_2D", 0.0f);
   Source_3D = ChildSource(transform, "AudioSource_3D", 1.0f);
   musicPlayer = ChildSource(transform, "MusicPlayer", 0.0f);

@@ -4,6 +4,7 @@
 // checks Instance first: a scene without the service is silent, never broken.
 #include "engine/audio/AudioClip.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 
 namespace hw {
 class AudioSource;
@@ -11,11 +12,11 @@ class AudioSource;
 
 class AudioController : public hw::Component {
  public:
-  static inline AudioController* Instance = nullptr;
+  static inline hw::Static<AudioController*> Instance{nullptr};
   // While set, smooth track changes are ignored (a pursuit holds its track). Cleared by the
   // end of a pursuit, and when the scene goes: a game left mid-chase must not keep the next
   // one's music stuck.
-  static inline bool dontChangeTracks = false;
+  static inline hw::Static<bool> dontChangeTracks{"AudioController.dontChangeTracks", false};
 
   hw::AudioSource* Source_2D = nullptr;    // child "AudioSource_2D"
   hw::AudioSource* Source_3D = nullptr;    // child "AudioSource_3D"

@@ -19,10 +19,8 @@ bool IsPlayer(const hw::Collider* other) {
 
 void BasementTriggerController::OnCreate() {
   timeNWeatherController = hw::GameObject::FindObjectOfType<TimeNWeatherController>(true);
-  // The player goes with the scene, and no exit is reported for a volume that is torn down: a
-  // town loaded later (Continue from the menu) would otherwise start with the player "below"
-  // and the neighbour patrolling the basement points until the next visit there.
-  if (hw::Scene* s = gameObject->GetScene()) s->OnUnload([] { TimeNWeatherController::inBasement = false; });
+  // No exit is reported for a volume that is torn down; inBasement is a Static, so a town
+  // loaded later (Continue from the menu) still starts with the player above ground.
 }
 
 void BasementTriggerController::OnTriggerEnter(hw::Collider* other) {

@@ -12,7 +12,6 @@ HW_COMPONENT(SkyController) { t.Field("hour", &SkyController::hour); }
 HW_COMPONENT(TimeNWeatherController) {
   t.Expose("hours", &TimeNWeatherController::hours).Expose("mins", &TimeNWeatherController::mins);
   hw::RegisterStatic("TimeNWeatherController.day", &TimeNWeatherController::day);
-  hw::RegisterStatic("TimeNWeatherController.inBasement", &TimeNWeatherController::inBasement);
   // The sky's hour as a float, for scripted play ("clock.hour").
   hw::Registry::Get().AddQuery({"clock.hour", [] { return hw::StateValue::Number(TimeNWeatherController::Hour()); }});
 }
@@ -36,10 +35,8 @@ void TimeNWeatherController::AdvanceHours(float h) {
 float TimeNWeatherController::Hour() { return skyController ? skyController->hour : -1.0f; }
 
 void TimeNWeatherController::OnCreate() {
-  // The sky is found before any hour is read; it goes with its scene.
-  if (hw::Scene* s = gameObject->GetScene()) {
-    s->OnUnload([] { skyController = nullptr; });
-  }
+  // The sky is found before any hour is read; it goes with its scene (a Static) or with
+  // this clock.
   AddDestroyHook([] { skyController = nullptr; });
 }
 

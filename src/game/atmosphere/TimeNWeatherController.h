@@ -6,6 +6,7 @@
 // game when that changes (dayStart, nightStart). The HUD time text, the ambient colours and
 // the save copy plug in here.
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 #include "engine/tasks/Event.h"
 
 // The sky's clock: the hour of the day, advanced by the day's own pace (none yet).
@@ -16,15 +17,15 @@ class SkyController : public hw::Component {
 
 class TimeNWeatherController : public hw::Component {
  public:
-  static inline SkyController* skyController = nullptr;
+  static inline hw::Static<SkyController*> skyController{nullptr};
 
   int hours = 0;
   int mins = 0;
   // The player is inside the basement zone (BasementTriggerController keeps it).
-  static inline bool inBasement = false;
+  static inline hw::Static<bool> inBasement{"TimeNWeatherController.inBasement", false};
   // It is day. False when the program starts and kept between scenes, so the first game
   // scene of a run raises dayStart on its first frame when it starts by day, and nothing by
-  // night.
+  // night. Whole-run state, so a plain static.
   static inline bool day = false;
   static inline hw::Event<> dayStart;
   static inline hw::Event<> nightStart;

@@ -10,12 +10,14 @@
 
 HW_COMPONENT(DoorTriggerController) {
   t.Expose("playerInThisTrigger", &DoorTriggerController::playerInThisTrigger);
-  hw::RegisterStatic("DoorTriggerController.currentDoorController", &DoorTriggerController::currentDoorController);
-  hw::RegisterStatic("DoorTriggerController.currentDoorTriggerCOntroller",
-                     &DoorTriggerController::currentDoorTriggerCOntroller);
   hw::RegisterEvent("DoorTriggerController.enterInDoorTrigger", &DoorTriggerController::enterInDoorTrigger);
   hw::RegisterEvent("DoorTriggerController.exitFromDoorTrigger", &DoorTriggerController::exitFromDoorTrigger);
 }
+
+hw::Static<DoorController*> DoorTriggerController::currentDoorController{"DoorTriggerController.currentDoorController",
+                                                                        nullptr};
+hw::Static<DoorTriggerController*> DoorTriggerController::currentDoorTriggerCOntroller{
+    "DoorTriggerController.currentDoorTriggerCOntroller", nullptr};
 
 namespace {
 bool BelongsTo(const hw::Collider* c, const hw::Component* owner) {
@@ -28,10 +30,6 @@ bool DoorTriggerController::IsEnemy(const hw::Collider* c) { return BelongsTo(c,
 
 void DoorTriggerController::OnStart() {
   doorController = GetComponent<DoorController>();
-  if (hw::Scene* s = gameObject->GetScene()) s->OnUnload([] {
-      currentDoorController = nullptr;
-      currentDoorTriggerCOntroller = nullptr;
-    });
 }
 
 void DoorTriggerController::OnTriggerEnter(hw::Collider* other) {

@@ -2,6 +2,7 @@
 // The trigger volume around a doorway, on the door's own object. It tells the neighbour which
 // door he stands in, and shuts an open door behind him when he leaves.
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 #include "engine/tasks/Event.h"
 
 class DoorController;
@@ -9,8 +10,8 @@ class DoorController;
 class DoorTriggerController : public hw::Component {
  public:
   // The door whose trigger the enemy is in, and that trigger; none when he is in none.
-  static inline DoorController* currentDoorController = nullptr;
-  static inline DoorTriggerController* currentDoorTriggerCOntroller = nullptr;
+  static hw::Static<DoorController*> currentDoorController;
+  static hw::Static<DoorTriggerController*> currentDoorTriggerCOntroller;
   bool playerInThisTrigger = false;
   static inline hw::Event<> enterInDoorTrigger;
   static inline hw::Event<> exitFromDoorTrigger;

@@ -11,7 +11,6 @@
 
 HW_COMPONENT(SleepTrigger) {
   t.Field("sleepPlace", &SleepTrigger::sleepPlace).Field("interactObj", &SleepTrigger::interactObj);
-  hw::RegisterStatic("SleepTrigger.onSleepZone", &SleepTrigger::onSleepZone);
 }
 
 namespace {
@@ -28,15 +27,6 @@ void SleepTrigger::OnStart() {
   }
   if (!thisSleepPoint) thisSleepPoint = transform;
   if (interactObj) interactObj->SetActive(false);
-  if (hw::Scene* s = gameObject->GetScene()) {
-    s->OnUnload([this] {
-      if (currentSleepTrigger == this) {
-        currentSleepTrigger = nullptr;
-        sleepPoint = nullptr;
-        onSleepZone = false;
-      }
-    });
-  }
   AddDestroyHook([this] {
     if (currentSleepTrigger == this) {
       currentSleepTrigger = nullptr;

@@ -2,6 +2,7 @@
 // A place where the neighbour sits down: a bed (sleepPlace) or a seat before the television.
 // While he stands in its trigger volume the class-level state says where to sit.
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 
 namespace hw {
 class GameObject;
@@ -12,9 +13,9 @@ class Collider;
 
 class SleepTrigger : public hw::Component {
  public:
-  static inline bool onSleepZone = false;
-  static inline hw::Transform* sleepPoint = nullptr;
-  static inline SleepTrigger* currentSleepTrigger = nullptr;
+  static inline hw::Static<bool> onSleepZone{"SleepTrigger.onSleepZone", false};
+  static inline hw::Static<hw::Transform*> sleepPoint{nullptr};
+  static inline hw::Static<SleepTrigger*> currentSleepTrigger{nullptr};
 
   bool sleepPlace = false;
   hw::GameObject* interactObj = nullptr;  // shown while he sits here

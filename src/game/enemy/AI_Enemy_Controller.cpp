@@ -109,8 +109,9 @@ HW_COMPONENT(AI_Enemy_Controller) {
   hw::RegisterEvent("AI_Enemy_Controller.catchUPFinishEvent", &AI_Enemy_Controller::catchUPFinishEvent);
   hw::RegisterEvent("AI_Enemy_Controller.startPursuit", &AI_Enemy_Controller::startPursuit);
   hw::RegisterEvent("AI_Enemy_Controller.stopPursuit", &AI_Enemy_Controller::stopPursuit);
-  hw::RegisterStatic("AI_Enemy_Controller.currentHidePlace", &AI_Enemy_Controller::currentHidePlace);
 }
+
+hw::Static<HidePlace*> AI_Enemy_Controller::currentHidePlace{"AI_Enemy_Controller.currentHidePlace", nullptr};
 
 namespace {
 constexpr uint32_t kForward = hw::Animator::ParamId("Forward");
@@ -170,7 +171,10 @@ AI_Enemy_Controller::~AI_Enemy_Controller() = default;
 // ---- start-up ---------------------------------------------------------------------------------
 
 void AI_Enemy_Controller::OnCreate() {
-  if (!hw::ClaimInstance(Instance, this, [] { currentHidePlace = nullptr; })) return;
+  if (!hw::ClaimInstance(Instance, this)) return;
+  SubscribeWhileEnabled(EnemyRaycaster::playerOnTarget, &AI_Enemy_Controller::PlayerDetected);
+  SubscribeWhileEnabled(TimeNWeatherController::dayStart, &AI_Enemy_Controller::DayStart);
+  SubscribeWhileEnabled(TimeNWeatherController::nightStart, &AI_Enemy_Controller::NightStart);
   animator = GetComponent<hw::Animator>();
   if (!animator) animator = GetComponentInChildren<hw::Animator>(true);
   if (enemyAvatarsDatas.empty()) {
@@ -189,12 +193,8 @@ void AI_Enemy_Controller::OnCreate() {
   enemyTransform = transform;
   audioSource = GetComponent<hw::AudioSource>();
   state = EnemyState::None;
-  DoorTriggerController::enterInDoorTrigger.Subscribe(this, &AI_Enemy_Controller::EnterDoorTrigger);
-  DoorTriggerController::exitFromDoorTrigger.Subscribe(this, &AI_Enemy_Controller::ExitDoorTrigger);
-  AddDestroyHook([this] {
-    DoorTriggerController::enterInDoorTrigger.Unsubscribe(this, &AI_Enemy_Controller::EnterDoorTrigger);
-    DoorTriggerController::exitFromDoorTrigger.Unsubscribe(this, &AI_Enemy_Controller::ExitDoorTrigger);
-  });
+  doorEnter_ = DoorTriggerController::enterInDoorTrigger.Connect(this, &AI_Enemy_Controller::EnterDoorTrigger);
+  doorExit_ = DoorTriggerController::exitFromDoorTrigger.Connect(this, &AI_Enemy_Controller::ExitDoorTrigger);
   if (agent) {
     startAgentSpeed = agent->speed;
     startAgentAngularSpeed = agent->angularSpeed;
@@ -211,18 +211,6 @@ void AI_Enemy_Controller::OnCreate() {
   ApplyDayNightLook(day);
   prevFramePos = transform->Position();
   Invoke("AfterStart", 0.1f);
-}
-
-void AI_Enemy_Controller::OnEnable() {
-  EnemyRaycaster::playerOnTarget.Subscribe(this, &AI_Enemy_Controller::PlayerDetected);
-  TimeNWeatherController::dayStart.Subscribe(this, &AI_Enemy_Controller::DayStart);
-  TimeNWeatherController::nightStart.Subscribe(this, &AI_Enemy_Controller::NightStart);
-}
-
-void AI_Enemy_Controller::OnDisable() {
-  EnemyRaycaster::playerOnTarget.Unsubscribe(this, &AI_Enemy_Controller::PlayerDetected);
-  TimeNWeatherController::dayStart.Unsubscribe(this, &AI_Enemy_Controller::DayStart);
-  TimeNWeatherController::nightStart.Unsubscribe(this, &AI_Enemy_Controller::NightStart);
 }
 
 void AI_Enemy_Controller::OnStart() {

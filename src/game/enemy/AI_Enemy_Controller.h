@@ -11,6 +11,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/scene/Curve.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 #include "engine/tasks/Event.h"
 #include "game/enemy/EnemyState.h"
 #include "game/enemy/NoiseInfo.h"
@@ -31,7 +32,7 @@ class HidePlace;
 
 class AI_Enemy_Controller : public hw::Component {
  public:
-  static inline AI_Enemy_Controller* Instance = nullptr;
+  static inline hw::Static<AI_Enemy_Controller*> Instance{nullptr};
 
   // The catch sequence starts (the player freezes), and ends (the player wakes up elsewhere).
   static inline hw::Event<> catchUPEvent;
@@ -41,7 +42,7 @@ class AI_Enemy_Controller : public hw::Component {
   static inline hw::Event<> stopPursuit;
 
   // The hiding place the player went into, or none.
-  static inline HidePlace* currentHidePlace = nullptr;
+  static hw::Static<HidePlace*> currentHidePlace;
 
   AI_Enemy_Controller();
   ~AI_Enemy_Controller() override;
@@ -141,12 +142,13 @@ class AI_Enemy_Controller : public hw::Component {
   static const char* StateName(EnemyState s);
 
   void OnCreate() override;
-  void OnEnable() override;
-  void OnDisable() override;
   void OnStart() override;
   void OnLateUpdate() override;
 
  private:
+  // Which doorway he stands in matters for as long as he exists, enabled or not.
+  hw::Connection doorEnter_;
+  hw::Connection doorExit_;
   void StopCurrentRunNextCor(EnemyState nextState, const glm::vec3& dest, bool stopAll, hw::TaskHandle toStop);
   // The guard shared by both forms: false drops the request.
   bool Guard(EnemyState nextState, bool stopAll);

@@ -19,14 +19,9 @@ void DangerousZoneController::OnStart() {
   hw::BoxCollider* box = GetComponent<hw::BoxCollider>();
   if (!box) return;
   boxCollider = box;
-  // The box goes with its scene (or with this zone): nobody may read a freed collider. The
-  // hooks compare pointers only, as the zone itself may be gone when they run.
+  // The box goes with its scene (a Static) or with this zone: nobody may read a freed
+  // collider. The hook compares pointers only, as the zone itself may be gone when it runs.
   AddDestroyHook([box] {
     if (boxCollider == box) boxCollider = nullptr;
   });
-  if (hw::Scene* s = gameObject->GetScene()) {
-    s->OnUnload([box] {
-      if (boxCollider == box) boxCollider = nullptr;
-    });
-  }
 }

@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 #include "engine/tasks/Event.h"
 
 namespace hw {
@@ -14,7 +15,7 @@ class InventoryItem;
 class DangerousZoneController : public hw::Component {
  public:
   // The zone's own box; set before the first frame, cleared when its scene unloads.
-  static inline hw::BoxCollider* boxCollider = nullptr;
+  static inline hw::Static<hw::BoxCollider*> boxCollider{nullptr};
   // An item enters, leaves the zone (the guards keep the steaks lying in it).
   static inline hw::Event<InventoryItem*> ObjEnterToZone;
   static inline hw::Event<InventoryItem*> ObjExitFromZone;

@@ -39,16 +39,10 @@ bool IsBelow(const hw::Transform* t, const hw::Transform* root) {
 EnemyRaycaster::EnemyRaycaster() = default;
 EnemyRaycaster::~EnemyRaycaster() = default;
 
-void EnemyRaycaster::OnCreate() { hw::ClaimInstance(Instance, this); }
-
-void EnemyRaycaster::OnEnable() {
-  TimeNWeatherController::dayStart.Subscribe(this, &EnemyRaycaster::ChangeVisibleDist);
-  TimeNWeatherController::nightStart.Subscribe(this, &EnemyRaycaster::ChangeVisibleDist);
-}
-
-void EnemyRaycaster::OnDisable() {
-  TimeNWeatherController::dayStart.Unsubscribe(this, &EnemyRaycaster::ChangeVisibleDist);
-  TimeNWeatherController::nightStart.Unsubscribe(this, &EnemyRaycaster::ChangeVisibleDist);
+void EnemyRaycaster::OnCreate() {
+  if (!hw::ClaimInstance(Instance, this)) return;
+  SubscribeWhileEnabled(TimeNWeatherController::dayStart, &EnemyRaycaster::ChangeVisibleDist);
+  SubscribeWhileEnabled(TimeNWeatherController::nightStart, &EnemyRaycaster::ChangeVisibleDist);
 }
 
 void EnemyRaycaster::OnStart() { BindPathCalc(); }

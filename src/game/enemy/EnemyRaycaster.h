@@ -9,6 +9,7 @@
 
 #include "engine/physics/Physics.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 #include "engine/tasks/Event.h"
 
 namespace hw {
@@ -18,7 +19,7 @@ class CalcNavMeshPathLength;
 
 class EnemyRaycaster : public hw::Component {
  public:
-  static inline EnemyRaycaster* Instance = nullptr;
+  static inline hw::Static<EnemyRaycaster*> Instance{nullptr};
   // Raised on every frame the player is seen, before objectOnTarget and lastSightPosition
   // take this frame's values.
   static inline hw::Event<> playerOnTarget;
@@ -48,8 +49,6 @@ class EnemyRaycaster : public hw::Component {
   void ChangeVisibleDist();
 
   void OnCreate() override;
-  void OnEnable() override;
-  void OnDisable() override;
   void OnStart() override;
   void OnUpdate() override;
 

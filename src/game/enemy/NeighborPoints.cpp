@@ -39,17 +39,9 @@ void CollectPoints(hw::Transform* t, std::vector<hw::Transform*>& out, bool plai
 
 void NeighborPoints::OnCreate() {
   if (!hw::ClaimInstance(Instance, this)) return;
+  SubscribeWhileEnabled(BasementTriggerController::EnterToBasement, &NeighborPoints::EnterToBasement);
+  SubscribeWhileEnabled(BasementTriggerController::ExitFromBasement, &NeighborPoints::ExitFromBasement);
   Init();
-}
-
-void NeighborPoints::OnEnable() {
-  BasementTriggerController::EnterToBasement.Subscribe(this, &NeighborPoints::EnterToBasement);
-  BasementTriggerController::ExitFromBasement.Subscribe(this, &NeighborPoints::ExitFromBasement);
-}
-
-void NeighborPoints::OnDisable() {
-  BasementTriggerController::EnterToBasement.Unsubscribe(this, &NeighborPoints::EnterToBasement);
-  BasementTriggerController::ExitFromBasement.Unsubscribe(this, &NeighborPoints::ExitFromBasement);
 }
 
 void NeighborPoints::Init() {

@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 
 namespace hw {
 class Transform;
@@ -18,7 +19,7 @@ class NeighborPoints : public hw::Component {
  public:
   using PointList = std::shared_ptr<std::vector<hw::Transform*>>;
 
-  static inline NeighborPoints* Instance = nullptr;
+  static inline hw::Static<NeighborPoints*> Instance{nullptr};
 
   // Lists are shared objects on purpose: the start-up set and the set in force are the same
   // list until the first reselection replaces it, and an in-place append shows in both.
@@ -55,8 +56,6 @@ class NeighborPoints : public hw::Component {
 
   void OnCreate() override;
   // While enabled it follows the basement trigger's events.
-  void OnEnable() override;
-  void OnDisable() override;
   void Init();
 
  private:

@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 #include "game/enemy/NoiseInfo.h"
 
 class BaseNotMainEnemy;
 
 class NoiseController : public hw::Component {
  public:
-  static inline NoiseController* Instance = nullptr;
+  static inline hw::Static<NoiseController*> Instance{nullptr};
 
   // The last noise.
   ::NoiseInfo noiseInfo;

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 #include "engine/tasks/Task.h"
 
 namespace hw {
@@ -15,7 +16,7 @@ class Image;
 
 class NoiseMeterController : public hw::Component {
  public:
-  static inline NoiseMeterController* Instance = nullptr;
+  static inline hw::Static<NoiseMeterController*> Instance{nullptr};
   // Nothing is broadcast until this many frames have run: the scene's first settling (the
   // player put on the ground) is no noise.
   static constexpr uint64_t kQuietFrames = 120;

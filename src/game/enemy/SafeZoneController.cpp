@@ -4,7 +4,7 @@
 #include "engine/scene/Registry.h"
 #include "game/player/M_FPSController.h"
 
-HW_COMPONENT(SafeZoneController) { hw::RegisterStatic("SafeZoneController.onSafeZone", &SafeZoneController::onSafeZone); }
+HW_COMPONENT(SafeZoneController) {}
 
 namespace {
 // Only the player's own capsule counts, not what they carry or throw.
@@ -13,8 +13,6 @@ bool IsPlayer(const hw::Collider* other) {
   return other && p && other->gameObject == p->gameObject;
 }
 }  // namespace
-
-void SafeZoneController::OnCreate() { onSafeZone = false; }
 
 void SafeZoneController::OnTriggerEnter(hw::Collider* other) {
   if (IsPlayer(other)) onSafeZone = true;

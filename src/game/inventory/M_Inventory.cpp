@@ -15,14 +15,10 @@ HW_COMPONENT(M_Inventory) {
       .Field("rightHand", &M_Inventory::rightHand)
       .Field("leftHand", &M_Inventory::leftHand)
       .Field("twoHands", &M_Inventory::twoHands);
-  hw::RegisterStatic("M_Inventory.objInHands", &M_Inventory::objInHands);
 }
 
 void M_Inventory::OnCreate() {
-  hw::ClaimInstance(Instance, this, [] {
-    objInHands = nullptr;
-    currentInvItem = nullptr;
-  });
+  hw::ClaimInstance(Instance, this);
 }
 
 void M_Inventory::OnStart() {

@@ -1,6 +1,7 @@
 #pragma once
 // The player's inventory: the slots, the bag and the hands. At most one item is in the hands.
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 
 namespace hw {
 class Transform;
@@ -9,10 +10,10 @@ class InventoryItem;
 
 class M_Inventory : public hw::Component {
  public:
-  static inline M_Inventory* Instance = nullptr;
+  static inline hw::Static<M_Inventory*> Instance{nullptr};
   // The object of the item in hand, and the item, or none.
-  static inline hw::GameObject* objInHands = nullptr;
-  static inline InventoryItem* currentInvItem = nullptr;
+  static inline hw::Static<hw::GameObject*> objInHands{"M_Inventory.objInHands", nullptr};
+  static inline hw::Static<InventoryItem*> currentInvItem{nullptr};
 
   hw::Transform* inventoryBag = nullptr;      // the player's child "InventoryBag"
   hw::Transform* inventoryObjects = nullptr;  // "InventoryObjects", items lying in the world

@@ -5,13 +5,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 
-namespace {
-std::vector<HidePlace*>& EnabledHelpers() {
-  static std::vector<HidePlace*> all;
-  return all;
-}
-}  // namespace
-
 HW_COMPONENT(HidePlace) {
   t.Field("place", &HidePlace::place)
       .Field("deltaAngle", &HidePlace::deltaAngle)
@@ -25,7 +18,7 @@ hw::Transform* HidePlace::Place() const { return place ? place->transform : tran
 HidePlace* HidePlace::ForObject(hw::GameObject* hit) {
   if (!hit) return nullptr;
   if (HidePlace* own = hit->GetComponentInParent<HidePlace>()) return own;
-  for (HidePlace* h : EnabledHelpers())
+  for (HidePlace* h : enabled_)
     if (h->place && hit->transform->IsChildOf(h->place->transform)) return h;
   return nullptr;
 }
@@ -34,9 +27,9 @@ void HidePlace::OnCreate() {
   if (!unhidePlace) unhidePlace = Place()->Find("UnhidePlace");
 }
 
-void HidePlace::OnEnable() { EnabledHelpers().push_back(this); }
+void HidePlace::OnEnable() { enabled_.Add(this, slot_); }
 
-void HidePlace::OnDisable() { std::erase(EnabledHelpers(), this); }
+void HidePlace::OnDisable() { enabled_.Remove(slot_); }
 
 void HidePlace::OnStart() {
   hidePosition = Place()->Position();

@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/InstanceList.h"
 
 class DoorController;
 
@@ -35,5 +36,8 @@ class HidePlace : public hw::Component {
   void OnStart() override;
 
  private:
+  // The enabled ones whose place is another object, for ForObject.
+  static inline hw::InstanceList<HidePlace> enabled_;
+  hw::InstanceSlot slot_;
   hw::Transform* Place() const;
 };

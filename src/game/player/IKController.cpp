@@ -12,12 +12,12 @@ void IKController::OnStart() {
 
 void IKController::OnAnimatorIK(hw::Animator& animator) {
   M_FPSController* player = M_FPSController::Instance;
-  if (!player || !player->ikIsEnabled || !hasObjInHands || !hasObjInHands()) return;
+  if (!player || !player->ikIsEnabled || !hasObjInHands.Get() || !hasObjInHands.Get()()) return;
   using G = hw::AvatarIKGoal;
   animator.SetIKPositionWeight(G::RightHand, 1.0f);
   hw::Transform* right = player->rightHandItemPlace;
   hw::Transform* left = player->leftHandItemPlace;
-  if (currentItemIsTwoHands && currentItemIsTwoHands()) {
+  if (currentItemIsTwoHands.Get() && currentItemIsTwoHands.Get()()) {
     animator.SetIKPositionWeight(G::LeftHand, 1.0f);
     animator.SetIKRotationWeight(G::LeftHand, 1.0f);
     animator.SetIKRotationWeight(G::RightHand, 1.0f);

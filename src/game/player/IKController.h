@@ -5,6 +5,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 
 class IKController : public hw::Component, public hw::IAnimatorIK {
  public:
@@ -12,8 +13,8 @@ class IKController : public hw::Component, public hw::IAnimatorIK {
 
   // The inventory answers what is in hand: whether anything is, and whether it takes both
   // hands. Unset, the hands are left to the animation.
-  static inline std::function<bool()> hasObjInHands;
-  static inline std::function<bool()> currentItemIsTwoHands;
+  static inline hw::Static<std::function<bool()>> hasObjInHands{{}};
+  static inline hw::Static<std::function<bool()>> currentItemIsTwoHands{{}};
 
   void OnStart() override;
   void OnAnimatorIK(hw::Animator& animator) override;

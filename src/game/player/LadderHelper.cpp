@@ -3,13 +3,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 
-namespace {
-std::vector<LadderHelper*>& EnabledHelpers() {
-  static std::vector<LadderHelper*> all;
-  return all;
-}
-}  // namespace
-
 HW_COMPONENT(LadderHelper) {
   t.Field("ladder", &LadderHelper::ladder)
       .Expose("position", &LadderHelper::position)
@@ -33,14 +26,14 @@ void LadderHelper::Validate() {
 LadderHelper* LadderHelper::ForObject(hw::GameObject* hit) {
   if (!hit) return nullptr;
   if (LadderHelper* own = hit->GetComponentInParent<LadderHelper>()) return own;
-  for (LadderHelper* h : EnabledHelpers())
+  for (LadderHelper* h : enabled_)
     if (h->ladder && hit->transform->IsChildOf(h->ladder->transform)) return h;
   return nullptr;
 }
 
 void LadderHelper::OnCreate() { Validate(); }
 
-void LadderHelper::OnEnable() { EnabledHelpers().push_back(this); }
+void LadderHelper::OnEnable() { enabled_.Add(this, slot_); }
 
-void LadderHelper::OnDisable() { std::erase(EnabledHelpers(), this); }
+void LadderHelper::OnDisable() { enabled_.Remove(slot_); }
 void LadderHelper::OnStart() { Validate(); }

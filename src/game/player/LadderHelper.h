@@ -8,6 +8,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/InstanceList.h"
 
 class LadderHelper : public hw::Component {
  public:
@@ -34,5 +35,8 @@ class LadderHelper : public hw::Component {
   void OnStart() override;
 
  private:
+  // The enabled ones whose ladder is another object, for ForObject.
+  static inline hw::InstanceList<LadderHelper> enabled_;
+  hw::InstanceSlot slot_;
   hw::Transform* Ladder() const;
 };

@@ -67,24 +67,13 @@ HW_COMPONENT(M_CameraController) {
 
 void M_CameraController::OnCreate() {
   if (!hw::ClaimInstance(Instance, this)) return;
+  using H = M_UIElementsController;
+  SubscribeWhileEnabled(H::keyHoleActivate, &M_CameraController::MoveSecondCameraToTarget);
+  SubscribeWhileEnabled(H::keyHoleDeActivate, &M_CameraController::MoveSecondCameraToStartPos);
+  SubscribeWhileEnabled(AI_Enemy_Controller::catchUPEvent, &M_CameraController::CatchUPReaction);
   // Set at once as well as before the first frame: the targeting ray may ask for it first.
   mainCamera = GetComponent<hw::Camera>();
   _cameraTransform = transform;
-}
-
-void M_CameraController::OnEnable() {
-  if (Instance != this) return;
-  using H = M_UIElementsController;
-  H::keyHoleActivate.Subscribe(this, &M_CameraController::MoveSecondCameraToTarget);
-  H::keyHoleDeActivate.Subscribe(this, &M_CameraController::MoveSecondCameraToStartPos);
-  AI_Enemy_Controller::catchUPEvent.Subscribe(this, &M_CameraController::CatchUPReaction);
-}
-
-void M_CameraController::OnDisable() {
-  using H = M_UIElementsController;
-  H::keyHoleActivate.Unsubscribe(this, &M_CameraController::MoveSecondCameraToTarget);
-  H::keyHoleDeActivate.Unsubscribe(this, &M_CameraController::MoveSecondCameraToStartPos);
-  AI_Enemy_Controller::catchUPEvent.Unsubscribe(this, &M_CameraController::CatchUPReaction);
 }
 
 void M_CameraController::OnStart() {

@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 
 namespace hw {
 class Camera;
@@ -19,7 +20,7 @@ class DoorController;
 
 class M_CameraController : public hw::Component {
  public:
-  static inline M_CameraController* Instance = nullptr;
+  static inline hw::Static<M_CameraController*> Instance{nullptr};
 
   hw::Camera* mainCamera = nullptr;
   hw::Transform* parentTransform = nullptr;        // the pivot the camera follows; authored
@@ -47,8 +48,6 @@ class M_CameraController : public hw::Component {
   void Follow();
 
   void OnCreate() override;
-  void OnEnable() override;
-  void OnDisable() override;
   void OnStart() override;
   void OnUpdate() override;
 

@@ -109,9 +109,6 @@ HW_COMPONENT(M_FPSController) {
       .Method("SetClimbing", &M_FPSController::SetClimbing)
       .Method("HideProcessStart", &M_FPSController::HideProcessStart)
       .Method("UnhideProcessStart", &M_FPSController::UnhideProcessStart);
-  hw::RegisterStatic("M_FPSController.disableControllers", &M_FPSController::disableControllers);
-  hw::RegisterStatic("M_FPSController.lockCameraMove", &M_FPSController::lockCameraMove);
-  hw::RegisterStatic("M_FPSController.blockCrouch", &M_FPSController::blockCrouch);
   // The one player's state by class, as scripts name it.
   AddPlayerStatic("M_FPSController.hiden", [](M_FPSController& p) { return hw::StateValue::Bool(p.hiden); });
   AddPlayerStatic("M_FPSController.hideInProcess",
@@ -129,12 +126,19 @@ M_FPSController::~M_FPSController() = default;
 // ---- lifecycle ----------------------------------------------------------------------------
 
 void M_FPSController::OnCreate() {
-  if (!hw::ClaimInstance(Instance, this, [] {
-        disableControllers = false;
-        lockCameraMove = false;
-        blockCrouch = false;
-      }))
-    return;
+  if (!hw::ClaimInstance(Instance, this)) return;
+  using H = M_UIElementsController;
+  SubscribeWhileEnabled(H::keyHoleActivate, &M_FPSController::HideProcessStart);
+  SubscribeWhileEnabled(H::keyHoleActivate, &M_FPSController::UnhideProcessStart);
+  SubscribeWhileEnabled(H::useGrabButtonClick, &M_FPSController::PickUpItem);
+  SubscribeWhileEnabled(H::throwButtonClick, &M_FPSController::ThrowButtonClickReaction);
+  SubscribeWhileEnabled(H::throwButtonDown, &M_FPSController::ThrowButtonHoldStartReaction);
+  SubscribeWhileEnabled(H::throwButtonUp, &M_FPSController::ThrowButtonHoldFinishReaction);
+  SubscribeWhileEnabled(H::useGrabButtonClick, &M_FPSController::UseCurrentItem);
+  SubscribeWhileEnabled(H::useGrabButtonDown, &M_FPSController::UseCurrentItemWithIUsedObj);
+  SubscribeWhileEnabled(H::interactWithLadder, &M_FPSController::SetClimbing);
+  SubscribeWhileEnabled(AI_Enemy_Controller::catchUPEvent, &M_FPSController::CatchUPStart);
+  SubscribeWhileEnabled(AI_Enemy_Controller::catchUPFinishEvent, &M_FPSController::CatchUPFinish);
   audioSource = GetComponent<hw::AudioSource>();
   m_animator = GetComponent<hw::Animator>();
   if (!m_animator) m_animator = GetComponentInChildren<hw::Animator>(true);
@@ -181,32 +185,10 @@ void M_FPSController::OnCreate() {
 void M_FPSController::OnEnable() {
   // In play the mouse turns the view; menus release it again.
   hw::Input::SetCursorCaptured(true);
-  using H = M_UIElementsController;
-  H::keyHoleActivate.Subscribe(this, &M_FPSController::HideProcessStart);
-  H::keyHoleActivate.Subscribe(this, &M_FPSController::UnhideProcessStart);
-  H::useGrabButtonClick.Subscribe(this, &M_FPSController::PickUpItem);
-  H::throwButtonClick.Subscribe(this, &M_FPSController::ThrowButtonClickReaction);
-  H::throwButtonDown.Subscribe(this, &M_FPSController::ThrowButtonHoldStartReaction);
-  H::throwButtonUp.Subscribe(this, &M_FPSController::ThrowButtonHoldFinishReaction);
-  H::useGrabButtonClick.Subscribe(this, &M_FPSController::UseCurrentItem);
-  H::useGrabButtonDown.Subscribe(this, &M_FPSController::UseCurrentItemWithIUsedObj);
-  H::interactWithLadder.Subscribe(this, &M_FPSController::SetClimbing);
-  AI_Enemy_Controller::catchUPEvent.Subscribe(this, &M_FPSController::CatchUPStart);
-  AI_Enemy_Controller::catchUPFinishEvent.Subscribe(this, &M_FPSController::CatchUPFinish);
 }
 
 void M_FPSController::OnDisable() {
   hw::Input::SetCursorCaptured(false);
-  using H = M_UIElementsController;
-  H::keyHoleActivate.UnsubscribeAll(this);
-  H::useGrabButtonClick.UnsubscribeAll(this);
-  H::throwButtonClick.UnsubscribeAll(this);
-  H::throwButtonDown.UnsubscribeAll(this);
-  H::throwButtonUp.UnsubscribeAll(this);
-  H::useGrabButtonDown.UnsubscribeAll(this);
-  H::interactWithLadder.UnsubscribeAll(this);
-  AI_Enemy_Controller::catchUPEvent.UnsubscribeAll(this);
-  AI_Enemy_Controller::catchUPFinishEvent.UnsubscribeAll(this);
 }
 
 void M_FPSController::OnStart() {

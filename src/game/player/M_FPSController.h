@@ -15,6 +15,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/input/LookController.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 
 namespace hw {
 class Animator;
@@ -32,7 +33,7 @@ class M_FPSController : public hw::Component {
   M_FPSController();
   ~M_FPSController() override;
 
-  static inline M_FPSController* Instance = nullptr;
+  static inline hw::Static<M_FPSController*> Instance{nullptr};
 
   std::string joyAxisXName = "Horizontal";
   std::string joyAxisYName = "Vertical";
@@ -55,9 +56,9 @@ class M_FPSController : public hw::Component {
   hw::Transform* twoHandsItemPlace = nullptr;
   hw::Camera* m_Camera = nullptr;
   hw::Animator* m_animator = nullptr;
-  static inline bool disableControllers = false;
-  static inline bool lockCameraMove = false;
-  static inline bool blockCrouch = false;
+  static inline hw::Static<bool> disableControllers{"M_FPSController.disableControllers", false};
+  static inline hw::Static<bool> lockCameraMove{"M_FPSController.lockCameraMove", false};
+  static inline hw::Static<bool> blockCrouch{"M_FPSController.blockCrouch", false};
   hw::LookController m_LookController;
   hw::AudioSource* audioSource = nullptr;
   std::vector<hw::Transform*> respawnPoints;

@@ -4,11 +4,12 @@
 #include <string>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 #include "game/story/SaveData.h"
 
 class SaveController : public hw::Component {
  public:
-  static inline SaveController* Instance = nullptr;
+  static inline hw::Static<SaveController*> Instance{nullptr};
 
   // Starts empty; replaced by each successful Load and filled in place by the game.
   SaveData saveData;

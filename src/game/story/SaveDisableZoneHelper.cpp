@@ -6,28 +6,20 @@
 HW_COMPONENT(SaveDisableZoneHelper) {}
 
 namespace {
-[[maybe_unused]] const bool kStaticsRegistered =
-    (hw::RegisterStatic("SaveDisableZoneHelper.saveDisabled", &SaveDisableZoneHelper::saveDisabled), true);
-
 void SaveNow() {
   if (SaveController::Instance) SaveController::Instance->Save();
 }
 }  // namespace
 
-// A new game scene never starts suspended, and leaving the scene from inside the zone
-// (to the main menu) must not leave every later save switched off.
-void SaveDisableZoneHelper::OnCreate() { saveDisabled = false; }
-void SaveDisableZoneHelper::OnDestroyed() { saveDisabled = false; }
-
 bool SaveDisableZoneHelper::Applies(hw::Collider* other) const {
-  return isQuestRunning && isQuestRunning(kQuest) && isPlayerCollider && isPlayerCollider(other);
+  return isQuestRunning.Get() && isQuestRunning.Get()(kQuest) && isPlayerCollider.Get() && isPlayerCollider.Get()(other);
 }
 
 void SaveDisableZoneHelper::OnTriggerEnter(hw::Collider* other) {
   if (!Applies(other)) return;
   SaveNow();
   saveDisabled = true;
-  if (activateChildren) activateChildren();
+  if (activateChildren.Get()) activateChildren.Get()();
 }
 
 void SaveDisableZoneHelper::OnTriggerExit(hw::Collider* other) {

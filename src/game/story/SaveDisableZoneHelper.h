@@ -8,24 +8,23 @@
 #include <string>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 
 class SaveDisableZoneHelper : public hw::Component {
  public:
   // Read by every save point and by the per-frame copy of the player's pose.
-  static inline bool saveDisabled = false;
+  static inline hw::Static<bool> saveDisabled{"SaveDisableZoneHelper.saveDisabled", false};
 
   // The quest the zone works in.
   static constexpr const char* kQuest = "SaveChildrens";
 
   // Set by the quest line: whether the named quest is running now.
-  static inline std::function<bool(const std::string& questName)> isQuestRunning;
+  static inline hw::Static<std::function<bool(const std::string& questName)>> isQuestRunning{{}};
   // Set by the quest line: activates the scene object of every child it drives.
-  static inline std::function<void()> activateChildren;
+  static inline hw::Static<std::function<void()>> activateChildren{{}};
   // Set by the player controller: whether a collider is the player's own.
-  static inline std::function<bool(hw::Collider* other)> isPlayerCollider;
+  static inline hw::Static<std::function<bool(hw::Collider* other)>> isPlayerCollider{{}};
 
-  void OnCreate() override;
-  void OnDestroyed() override;
   void OnTriggerEnter(hw::Collider* other) override;
   void OnTriggerExit(hw::Collider* other) override;
 

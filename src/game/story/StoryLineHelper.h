@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 
 class StoryLineHelper : public hw::Component {
  public:
-  static inline StoryLineHelper* Instance = nullptr;
+  static inline hw::Static<StoryLineHelper*> Instance{nullptr};
 
   // Names of the running quests (authored for scenes that start mid-story).
   std::vector<std::string> activeQuestNames;

@@ -27,6 +27,7 @@ PopUp* PopUpMassages::Find(std::string_view popUpName) {
 
 void PopUpMassages::OnCreate() {
   if (!hw::ClaimInstance(Instance, this)) return;
+  SubscribeWhileEnabled(GlobalSettings::ChangeLanguage, &PopUpMassages::ChangePopUpLanguage);
   if (pathToHintXML.empty()) pathToHintXML = DefaultFolder();
   LoadAuthoredTable();
 }
@@ -49,18 +50,6 @@ void PopUpMassages::LoadAuthoredTable() {
   for (const PopUpRule& r : QuestPopUpRules()) add(r);
   LoadFromXML();
   PopUpTable::Normalize(popUps);
-}
-
-void PopUpMassages::OnEnable() {
-  if (Instance != this || subscribed_) return;
-  GlobalSettings::ChangeLanguage.Subscribe(this, &PopUpMassages::ChangePopUpLanguage);
-  subscribed_ = true;
-}
-
-void PopUpMassages::OnDisable() {
-  if (!subscribed_) return;
-  GlobalSettings::ChangeLanguage.Unsubscribe(this, &PopUpMassages::ChangePopUpLanguage);
-  subscribed_ = false;
 }
 
 void PopUpMassages::OnStart() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 #include "engine/tasks/Event.h"
 #include "game/text/PopUp.h"
 
@@ -15,7 +16,7 @@ class PopUpMassages : public hw::Component {
  public:
   // Raised after the pop-ups switched language (the quest line refreshes its slots).
   static inline hw::Event<> ChangeLanguageEvent;
-  static inline PopUpMassages* Instance = nullptr;
+  static inline hw::Static<PopUpMassages*> Instance{nullptr};
 
   static constexpr const char* kFileName = "hints_multilanguage.xml";
 
@@ -42,11 +43,8 @@ class PopUpMassages : public hw::Component {
   std::string FilePath() const;
 
   void OnCreate() override;
-  void OnEnable() override;
-  void OnDisable() override;
   void OnStart() override;
 
  private:
   void LoadAuthoredTable();
-  bool subscribed_ = false;
 };

@@ -39,22 +39,11 @@ void PopUpMassagesMenu::OnCreate() {
   // A first launch, or the first menu after a settings reset: speak the device's language.
   if (GlobalSettings::GetGameTime() <= 1) GlobalSettings::SetLanguage(LanguageFromDevice(hw::Device::SystemLanguage()));
   if (!hw::ClaimInstance(Instance, this)) return;
+  SubscribeWhileEnabled(GlobalSettings::ChangeLanguage, &PopUpMassagesMenu::ChangePopUpLanguage);
   if (pathToHintXML.empty()) pathToHintXML = DefaultFolder();
   LoadFromXML();
   PopUpTable::Normalize(popUps);
   ChangePopUpLanguage();
-}
-
-void PopUpMassagesMenu::OnEnable() {
-  if (Instance != this || subscribed_) return;
-  GlobalSettings::ChangeLanguage.Subscribe(this, &PopUpMassagesMenu::ChangePopUpLanguage);
-  subscribed_ = true;
-}
-
-void PopUpMassagesMenu::OnDisable() {
-  if (!subscribed_) return;
-  GlobalSettings::ChangeLanguage.Unsubscribe(this, &PopUpMassagesMenu::ChangePopUpLanguage);
-  subscribed_ = false;
 }
 
 void PopUpMassagesMenu::ChangePopUpLanguage() {

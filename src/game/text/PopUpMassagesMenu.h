@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
 #include "engine/tasks/Event.h"
 #include "game/text/PopUp.h"
 
 class PopUpMassagesMenu : public hw::Component {
  public:
   static inline hw::Event<> ChangeLanguageEvent;
-  static inline PopUpMassagesMenu* Instance = nullptr;
+  static inline hw::Static<PopUpMassagesMenu*> Instance{nullptr};
 
   static constexpr const char* kFileName = "menu_hints_multilanguage.xml";
 
@@ -37,9 +38,6 @@ class PopUpMassagesMenu : public hw::Component {
   std::string FilePath() const;
 
   void OnCreate() override;
-  void OnEnable() override;
-  void OnDisable() override;
 
  private:
-  bool subscribed_ = false;
 };

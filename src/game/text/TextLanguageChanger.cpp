@@ -43,19 +43,8 @@ std::string TextLanguageChanger::FilePath() const {
 }
 
 void TextLanguageChanger::OnCreate() {
+  SubscribeWhileEnabled(GlobalSettings::ChangeLanguage, &TextLanguageChanger::ChangeLanguageOnTextComponents);
   if (pathToTranslatesXML.empty()) pathToTranslatesXML = hw::File::Join(hw::Paths::DataPath(), "XML");
-}
-
-void TextLanguageChanger::OnEnable() {
-  if (subscribed_) return;
-  GlobalSettings::ChangeLanguage.Subscribe(this, &TextLanguageChanger::ChangeLanguageOnTextComponents);
-  subscribed_ = true;
-}
-
-void TextLanguageChanger::OnDisable() {
-  if (!subscribed_) return;
-  GlobalSettings::ChangeLanguage.Unsubscribe(this, &TextLanguageChanger::ChangeLanguageOnTextComponents);
-  subscribed_ = false;
 }
 
 // Raising the event lets every subscriber (these texts, the pop-up tables) apply the

@@ -34,8 +34,6 @@ class TextLanguageChanger : public hw::Component {
   const std::vector<LocalizationForText*>& Records() const { return localizationForTexts; }
 
   void OnCreate() override;
-  void OnEnable() override;
-  void OnDisable() override;
   void OnStart() override;
 
  private:
@@ -44,5 +42,4 @@ class TextLanguageChanger : public hw::Component {
   void Release();
 
   std::vector<LocalizationForText*> localizationForTexts;  // each collected text's own record
-  bool subscribed_ = false;
 };

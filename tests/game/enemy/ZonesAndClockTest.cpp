@@ -25,13 +25,16 @@ class ZoneTriggerTest : public PerceptionTest {
 };
 
 TEST_F(ZoneTriggerTest, SafeZoneHoldsWhileThePlayerIsInside) {
+  // Left over from a scene that then unloads: the next scene starts outside.
+  hw::Scene& before = world.CreateScene("Before");
+  SafeZoneController::onSafeZone = true;
+  world.UnloadScene(before);
   Floor();
-  SafeZoneController::onSafeZone = true;  // left over from another scene
   Trigger("SafeZone", {10, 0, 0}, {4, 2.5f, 4})->AddComponent<SafeZoneController>();
   M_FPSController* player = Player({0, 0.05f, 0});
   hw::GameObject* crate = Crate({-10, 0, 0});
   Frames(2);
-  EXPECT_FALSE(SafeZoneController::onSafeZone) << "false on creation";
+  EXPECT_FALSE(SafeZoneController::onSafeZone) << "false in a new scene";
   crate->transform->SetPosition({10, 0, 0});
   Frames(2);
   EXPECT_FALSE(SafeZoneController::onSafeZone) << "only the player counts";

@@ -341,7 +341,8 @@ TEST_F(CameraTest, ACatchUpDuringAnEyesAnimationEndsOnTheMainCameraWithThePlayer
     hw::GameObject::Destroy(body);
     hw::GameObject::Destroy(door->gameObject);
     PlayerRaycaster::doorController = nullptr;
-    M_FPSController::disableControllers = M_FPSController::lockCameraMove = false;
+    M_FPSController::disableControllers = false;
+    M_FPSController::lockCameraMove = false;
     Frames(1);
   }
 }
