@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/audio/Audio.h"
+#include "engine/scene/Registry.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/navigation/NavMeshObstacle.h"
@@ -50,24 +51,15 @@ class DoorTest : public ::testing::Test {
     hw::Audio::Init(hw::AudioMode::Silent);
     hw::Random::Seed(5);
     hw::Time::fixedDeltaTime = kFrame;
-    ClearStatics();
+    hw::Registry::Get().ResetStatics();
     GlobalSettings::SetNewGame(true);
     world.CreateScene("Test");
   }
   void TearDown() override {
-    ClearStatics();
+    hw::Registry::Get().ResetStatics();
     DoorController::OpenDoorEvent.UnsubscribeAll(this);
     DoorTriggerController::enterInDoorTrigger.UnsubscribeAll(this);
     DoorTriggerController::exitFromDoorTrigger.UnsubscribeAll(this);
-  }
-  static void ClearStatics() {
-    M_Inventory::objInHands = nullptr;
-    M_Inventory::currentInvItem = nullptr;
-    AI_Enemy_Controller::Instance = nullptr;
-    M_FPSController::Instance = nullptr;
-    PlayerRaycaster::objOnTarget = nullptr;
-    DoorTriggerController::currentDoorController = nullptr;
-    DoorTriggerController::currentDoorTriggerCOntroller = nullptr;
   }
 
   // The HUD's pop-up line and key-hole bar, a pop-up table with the doors' messages (each
@@ -139,7 +131,7 @@ class DoorTest : public ::testing::Test {
   // Scene restart: the scene goes, the store stays.
   void Restart(bool newGame) {
     standIns.clear();
-    ClearStatics();
+    hw::Registry::Get().ResetStatics();
     world.UnloadScene(*world.ActiveScene());
     world.CreateScene("Test");
     GlobalSettings::SetNewGame(newGame);

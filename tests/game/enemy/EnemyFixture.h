@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/animation/Animator.h"
+#include "engine/scene/Registry.h"
 #include "engine/navigation/LocomotionDriver.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshAgent.h"
@@ -37,7 +38,7 @@ class EnemyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     hw::Random::Seed(11);
-    ClearStatics();
+    hw::Registry::Get().ResetStatics();
     world.CreateScene("Test");
     nav = world.AddModule<hw::NavigationWorld>();
     nav->useCache = false;
@@ -45,12 +46,7 @@ class EnemyTest : public ::testing::Test {
     nav->settings.threads = 2;
   }
   void TearDown() override {
-    ClearStatics();
-  }
-  static void ClearStatics() {
-    SleepTrigger::onSleepZone = false;
-    SleepTrigger::sleepPoint = nullptr;
-    SleepTrigger::currentSleepTrigger = nullptr;
+    hw::Registry::Get().ResetStatics();
   }
   void Floor(float half = 15.0f) {
     geometry.AddBox({0, -0.5f, 0}, {half * 2, 1, half * 2});

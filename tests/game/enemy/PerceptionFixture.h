@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/animation/Animator.h"
+#include "engine/scene/Registry.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/input/Input.h"
@@ -52,7 +53,7 @@ class PerceptionTest : public ::testing::Test {
     hw::Audio::Init(hw::AudioMode::Silent);
     hw::Time::fixedDeltaTime = kFrame;
     hw::Random::Seed(5);
-    ClearStatics();
+    ResetStatics();
     world.CreateScene("Test");
     physics = world.AddModule<hw::PhysicsWorld>();
     nav = world.AddModule<hw::NavigationWorld>();
@@ -61,21 +62,16 @@ class PerceptionTest : public ::testing::Test {
     nav->settings.threads = 2;
   }
   void TearDown() override {
-    ClearStatics();
+    ResetStatics();
     hw::Input::Reset();
     hw::Physics::ResetSettings();
   }
-  // Class-level state outlives a test's world.
-  static void ClearStatics() {
-    SleepTrigger::onSleepZone = false;
-    SleepTrigger::sleepPoint = nullptr;
-    SleepTrigger::currentSleepTrigger = nullptr;
-    SafeZoneController::onSafeZone = false;
+
+  // Class-level state outlives a test's world. The clock's day flag is kept across scenes
+  // (whole-run state), so it is not among the Statics.
+  static void ResetStatics() {
+    hw::Registry::Get().ResetStatics();
     TimeNWeatherController::day = false;
-    TimeNWeatherController::inBasement = false;
-    M_FPSController::disableControllers = false;
-    M_FPSController::lockCameraMove = false;
-    M_FPSController::blockCrouch = false;
   }
 
   hw::GameObject* Box(const std::string& name, glm::vec3 bottomCentre, glm::vec3 size) {

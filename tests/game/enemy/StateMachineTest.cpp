@@ -105,7 +105,7 @@ TEST_F(EnemyTest, WaitEndsInSleepOrTelevisionBySleepZone) {
     hw::GameObject::Destroy(g);
     hw::GameObject::Destroy(place);
     Frames(1);
-    ClearStatics();
+    hw::Registry::Get().ResetStatics();
   }
 }
 

@@ -65,10 +65,7 @@ class HudControlsTest : public PlayerTest {
   }
   void TearDown() override {
     for (hw::Event<>* e : subscribed) e->UnsubscribeAll(this);
-    PlayerRaycaster::usedObject = nullptr;
-    PlayerRaycaster::directionToTarget = glm::vec3(0.0f);
-    M_UIElementsController::grabUseBtnPressed = false;
-    M_UIElementsController::throwBtnPressed = false;
+    hw::Registry::Get().ResetStatics();
     settings.Close();
     PlayerTest::TearDown();
   }

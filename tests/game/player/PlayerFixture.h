@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/animation/AnimationClip.h"
+#include "engine/scene/Registry.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/ClipAnimation.h"
 #include "engine/audio/Audio.h"
@@ -77,27 +78,15 @@ class PlayerTest : public ::testing::Test {
     hw::Audio::Init(hw::AudioMode::Silent);
     hw::Time::fixedDeltaTime = kFrame;  // one physics step per frame
     hw::Random::Seed(7);
-    SaveDisableZoneHelper::saveDisabled = false;
     EXPECT_EQ(M_FPSController::Instance, nullptr) << "a player outlived its world";
-    ClearStatics();
+    hw::Registry::Get().ResetStatics();
     world.CreateScene("Test");
     physics = world.AddModule<hw::PhysicsWorld>();
   }
   void TearDown() override {
     hw::Input::Reset();
     hw::Physics::ResetSettings();
-    SaveDisableZoneHelper::saveDisabled = false;
-    ClearStatics();
-  }
-  // Class-level state outlives a test's world.
-  static void ClearStatics() {
-    M_FPSController::disableControllers = false;
-    M_FPSController::lockCameraMove = false;
-    M_FPSController::blockCrouch = false;
-    PlayerRaycaster::hidePlace = nullptr;
-    PlayerRaycaster::ladderHelper = nullptr;
-    PlayerRaycaster::objOnTarget = nullptr;
-    AI_Enemy_Controller::currentHidePlace = nullptr;
+    hw::Registry::Get().ResetStatics();
   }
 
   hw::GameObject* Box(const std::string& name, glm::vec3 centre, glm::vec3 size) {
