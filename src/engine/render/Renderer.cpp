@@ -807,10 +807,10 @@ void Renderer::Impl::DrawCamera(Camera& cam, bool toScreen) {
     glUniform4fv(lit.lightDirCos, nl, glm::value_ptr(lightDirCos[0]));
   }
   int fogMode = 0;
-  if (RenderSettings::fogEnabled) fogMode = 1 + int(RenderSettings::fogMode);
-  glm::vec3 fogParams(RenderSettings::fogStart, RenderSettings::fogEnd, RenderSettings::fogDensity);
+  if (RenderSettings::fogEnabled) fogMode = 1 + int(RenderSettings::fogMode.Get());
+  glm::vec3 fogParams(RenderSettings::fogStart.Get(), RenderSettings::fogEnd.Get(), RenderSettings::fogDensity.Get());
   glUniform1i(lit.fogMode, fogMode);
-  glUniform3fv(lit.fogColor, 1, glm::value_ptr(RenderSettings::fogColor));
+  glUniform3fv(lit.fogColor, 1, glm::value_ptr(RenderSettings::fogColor.Get()));
   glUniform3fv(lit.fogParams, 1, glm::value_ptr(fogParams));
 
   glEnable(GL_DEPTH_TEST);
@@ -915,8 +915,8 @@ void Renderer::Impl::DrawParticles(const glm::mat4& view, const glm::mat4& viewP
   glUniform1i(spriteUseTex, 1);
   glUniform1i(spriteTex, 0);
   glUniform3fv(spriteCamPos, 1, glm::value_ptr(camPos));
-  glUniform1i(spriteFogMode, RenderSettings::fogEnabled ? 1 + int(RenderSettings::fogMode) : 0);
-  glm::vec3 fogParams(RenderSettings::fogStart, RenderSettings::fogEnd, RenderSettings::fogDensity);
+  glUniform1i(spriteFogMode, RenderSettings::fogEnabled ? 1 + int(RenderSettings::fogMode.Get()) : 0);
+  glm::vec3 fogParams(RenderSettings::fogStart.Get(), RenderSettings::fogEnd.Get(), RenderSettings::fogDensity.Get());
   glUniform3fv(spriteFogParams, 1, glm::value_ptr(fogParams));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, particleTex);

@@ -34,6 +34,5 @@ void SceneAmbient::Apply() {
 }
 
 void SceneAmbient::OnCreate() {
-  Apply();
-  if (hw::Scene* s = gameObject->GetScene()) s->OnUnload([] { hw::RenderSettings::Reset(); });
+  Apply();  // the settings are Statics: they go back when the scene unloads
 }
