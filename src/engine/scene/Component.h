@@ -3,6 +3,7 @@
 // (see World.h); authored field values are bound by the registry before OnCreate.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,7 +65,8 @@ class Component {
 
   // Joins an event while this script is enabled and its object active: connected just
   // before OnEnable, cut just after OnDisable and when the script goes. Call it once, from
-  // OnCreate; the event must be a static or outlive the script.
+  // OnCreate (later connects at once when enabled). An event that goes first (another
+  // object's) is never joined again.
   template <class E, class T, class... A> void SubscribeWhileEnabled(E& event, void (T::*m)(A...)) {
     T* self = static_cast<T*>(this);
     AddWhileEnabled([&event, self, m] { return event.Connect(self, m); });
@@ -95,16 +97,24 @@ class Component {
   struct EnabledLink {
     std::function<Connection()> connect;
     Connection connection;
+    std::weak_ptr<void> eventAlive;  // from the first connection on
+    bool joined = false;
+    void Join() {
+      if (connection.Connected() || (joined && eventAlive.expired())) return;
+      connection = connect();
+      eventAlive = connection.EventAlive();
+      joined = true;
+    }
   };
   void AddWhileEnabled(std::function<Connection()> connect) {
-    EnabledLink l{std::move(connect), {}};
-    if (enabledCalled_) l.connection = l.connect();
+    EnabledLink l{std::move(connect), {}, {}, false};
+    if (enabledCalled_) l.Join();
     whileEnabled_.push_back(std::move(l));
   }
   void ConnectWhileEnabled(bool on) {
     for (auto& l : whileEnabled_) {
-      if (on && !l.connection.Connected()) l.connection = l.connect();
-      if (!on) l.connection.Reset();
+      if (on) l.Join();
+      else l.connection.Reset();
     }
   }
 

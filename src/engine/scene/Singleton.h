@@ -1,8 +1,7 @@
 #pragma once
 // The class-level Instance rule: on creation, a script claims its class's slot; a second
-// copy destroys its own scene object instead. The slot clears when its owner is destroyed
-// (an owner kept across loads may go before any scene unloads), and, as every Static, when
-// the scene unloads.
+// copy destroys its own scene object instead. The slot clears when its owner is destroyed,
+// and, as every Static, when the scene unloads (the owner goes with it anyway).
 //
 //   static inline hw::Static<M_Inventory*> Instance{nullptr};
 //   void M_Inventory::OnCreate() { if (!hw::ClaimInstance(Instance, this)) return; ... }
@@ -27,22 +26,15 @@ template <class T> bool ClaimInstance(Static<T*>& slot, T* self) {
   return true;
 }
 
-// The older form, for slots not yet held as a Static: they also clear when the owner's scene
-// unloads, and onUnload runs then, once. Goes when its last caller holds a Static.
+// A slot for the whole run (an owner kept across loads), a plain static: it clears only
+// when its owner is destroyed. onUnload, when given, runs then, once; it is the older form of
+// class clean-up, kept until its last callers hold their state as Statics.
 template <class T> bool ClaimInstance(T*& slot, T* self, void (*onUnload)() = nullptr) {
   if (slot && slot != self) {
     GameObject::Destroy(self->gameObject);
     return false;
   }
   slot = self;
-  if (Scene* s = self->gameObject->GetScene()) {
-    s->OnUnload([&slot, self, s, onUnload] {
-      // An owner moved to the kept objects no longer belongs to this scene.
-      if (slot != self || self->gameObject->GetScene() != s) return;
-      slot = nullptr;
-      if (onUnload) onUnload();
-    });
-  }
   self->AddDestroyHook([&slot, self, onUnload] {
     if (slot != self) return;
     slot = nullptr;

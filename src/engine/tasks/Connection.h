@@ -37,6 +37,8 @@ class Connection {
     id_ = 0;
   }
   bool Connected() const { return event_ && !alive_.expired(); }
+  // Expires when the event goes; still answers after the connection is cut.
+  const std::weak_ptr<void>& EventAlive() const { return alive_; }
 
  private:
   std::weak_ptr<void> alive_;
