@@ -40,6 +40,18 @@ const ComponentType* Registry::Find(const std::type_info& type) const {
   return it == byType_.end() ? nullptr : it->second;
 }
 
+std::string DeclaredAt(const char* file, unsigned line) {
+  std::string_view f(file);
+  for (std::string_view root : {"/src/", "/tests/"}) {
+    size_t at = f.rfind(root);
+    if (at != std::string_view::npos) {
+      f.remove_prefix(at + 1);
+      break;
+    }
+  }
+  return std::string(f) + ":" + std::to_string(line);
+}
+
 void Registry::AddStatic(StaticField f) {
   std::string n = f.name;
   statics_[n] = std::move(f);

@@ -265,10 +265,14 @@ struct StaticField {
 
 // The reset of one class-level field (see Static.h).
 struct StaticReset {
-  std::string name;  // "Class.field", or empty for an unnamed one
+  std::string name;   // "Class.field", or empty for an unnamed one
+  std::string where;  // its declaration, "src/game/.../X.h:12", to name an unnamed one
   std::function<void()> reset;
   std::function<bool()> atReset;
 };
+
+// "file:line" from the source root on ("src/...", "tests/..."), for StaticReset::where.
+std::string DeclaredAt(const char* file, unsigned line);
 
 // A static event raisable by name ("AI_Enemy_Controller.catchUPEvent"), for scripted play.
 struct NamedEvent {

@@ -15,6 +15,7 @@
 //   static hw::Static<HidePlace*> currentHidePlace;                         // the header
 //   hw::Static<HidePlace*> AI_Enemy_Controller::currentHidePlace{"AI_Enemy_Controller.currentHidePlace", nullptr};
 #include <functional>
+#include <source_location>
 #include <type_traits>
 #include <utility>
 
@@ -29,9 +30,13 @@ template <class R, class... A> struct IsFunction<std::function<R(A...)>> : std::
 
 template <class T> class Static {
  public:
-  explicit Static(T reset) : value_(reset), reset_(std::move(reset)) { AddReset(""); }
-  Static(const char* name, T reset) : value_(reset), reset_(std::move(reset)) {
-    AddReset(name);
+  explicit Static(T reset, std::source_location at = std::source_location::current())
+      : value_(reset), reset_(std::move(reset)) {
+    AddReset("", at);
+  }
+  Static(const char* name, T reset, std::source_location at = std::source_location::current())
+      : value_(reset), reset_(std::move(reset)) {
+    AddReset(name, at);
     Registry::Get().AddStatic({name, [this] { return FieldCodec<T>::Read(value_); }});
   }
   Static(const Static&) = delete;
@@ -69,9 +74,10 @@ template <class T> class Static {
   }
 
  private:
-  void AddReset(const char* name) {
+  void AddReset(const char* name, const std::source_location& at) {
     StaticReset r;
     r.name = name;
+    r.where = DeclaredAt(at.file_name(), at.line());
     r.reset = [this] { Reset(); };
     r.atReset = [this] { return AtReset(); };
     Registry::Get().AddReset(std::move(r));

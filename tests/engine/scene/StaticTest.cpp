@@ -23,7 +23,7 @@ struct Alarm : hw::Component {
 std::vector<std::string> NotAtReset() {
   std::vector<std::string> out;
   for (const hw::StaticReset& r : hw::Registry::Get().Resets())
-    if (!r.atReset()) out.push_back(r.name.empty() ? "(unnamed)" : r.name);
+    if (!r.atReset()) out.push_back(r.name.empty() ? r.where : r.name);
   return out;
 }
 
