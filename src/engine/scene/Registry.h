@@ -7,8 +7,10 @@
 //      .Expose("isOpen", &DoorController::isOpen)           // exposed only
 //      .Method("CloseDoor", &DoorController::CloseDoor)     // Invoke("CloseDoor", 1)
 //      .TaskMethod("OpenDoorCor", &DoorController::OpenDoorCor);
-//     hw::RegisterStatic("DoorController.someFlag", &DoorController::someFlag);
 //   }
+//
+// Class-level state is a hw::Static (Static.h): declared with its reset value, it registers
+// its own name and reset. RegisterStatic names a plain static kept for the whole run.
 //
 // A field's C++ type must have a FieldCodec; modules add codecs for their asset types.
 #include <functional>
@@ -376,7 +378,8 @@ template <class T> bool Registry::Define(const char* name, void (*describe)(Type
   return true;
 }
 
-// A class-level field readable by name, e.g. "M_FPSController.hiden".
+// A plain static readable by name, for state kept for the whole run
+// ("TimeNWeatherController.day"); state of a scene is a named Static instead.
 template <class F> void RegisterStatic(const char* qualifiedName, F* ptr) {
   Registry::Get().AddStatic({qualifiedName, [ptr] { return FieldCodec<F>::Read(*ptr); }});
 }
