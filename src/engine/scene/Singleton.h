@@ -7,6 +7,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Static.h"
 
 namespace hw {
 
@@ -32,6 +33,12 @@ template <class T> bool ClaimInstance(T*& slot, T* self, void (*onUnload)() = nu
     if (onUnload) onUnload();
   });
   return true;
+}
+
+// The same for a slot declared as a Static (Static.h): the scene's unload resets it anyway;
+// this clears it when the owner goes first.
+template <class T> bool ClaimInstance(Static<T*>& slot, T* self, void (*onUnload)() = nullptr) {
+  return ClaimInstance(slot.Get(), self, onUnload);
 }
 
 }  // namespace hw
