@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Tag.h"
 #include "engine/scene/Transform.h"
 
 namespace hw {
@@ -21,7 +22,7 @@ class GameObject {
   ~GameObject();
 
   std::string name;
-  std::string tag;  // empty: untagged
+  Tag tag;          // empty: untagged
   int layer = 0;    // 0..31
   Transform* const transform = &transform_;
 
@@ -32,6 +33,8 @@ class GameObject {
   void SetActive(bool on);
   bool IsDestroyed() const { return destroyQueued_; }
   bool CompareTag(std::string_view t) const { return tag == t; }
+  // Per-frame code compares interned ids (Tag.h).
+  bool CompareTag(TagId id) const { return tag.Id() == id; }
 
   template <class T, class... Args> T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);

@@ -43,4 +43,10 @@ template <class T> bool ClaimInstance(T*& slot, T* self, void (*onUnload)() = nu
   return true;
 }
 
+// The same for a slot declared as a Static (Static.h): the scene's unload resets it anyway;
+// this clears it when the owner goes first.
+template <class T> bool ClaimInstance(Static<T*>& slot, T* self, void (*onUnload)() = nullptr) {
+  return ClaimInstance(slot.Get(), self, onUnload);
+}
+
 }  // namespace hw

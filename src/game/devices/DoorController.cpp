@@ -19,6 +19,7 @@
 #include "game/inventory/InventoryItem.h"
 #include "game/inventory/M_Inventory.h"
 #include "game/player/M_UIElementsController.h"
+#include "game/player/PlayerRaycaster.h"
 #include "game/story/GlobalSettings.h"
 #include "game/text/PopUpMassages.h"
 
@@ -134,13 +135,9 @@ void DoorController::FindParts() {
   obstacle = leaf ? leaf->gameObject->GetComponent<hw::NavMeshObstacle>() : nullptr;
 }
 
+DoorController::~DoorController() { PlayerRaycaster::Forget(this); }
+
 void DoorController::OnCreate() { FindParts(); }
-
-void DoorController::OnEnable() { M_UIElementsController::useGrabButtonUp.Subscribe(this, &DoorController::UsedProcessStop); }
-
-void DoorController::OnDisable() {
-  M_UIElementsController::useGrabButtonUp.Unsubscribe(this, &DoorController::UsedProcessStop);
-}
 
 void DoorController::OnStart() {
   FindParts();
@@ -238,6 +235,12 @@ void DoorController::OpenCloseDoor(bool enemy) {
   PlayAt(closedSound, leaf->Position());
   if (EnemyFar()) PlayerNoise(kRattleNoise);
   if (key) InvokeCall("NeedKeyPopUp", 2.1f, [this] { NeedKeyPopUp(); });
+}
+
+bool DoorController::InteractClick(bool afterHold) {
+  if (afterHold) return false;
+  OpenCloseDoor(false);
+  return true;
 }
 
 void DoorController::NeedKeyPopUp() {

@@ -46,12 +46,21 @@ class DoorController : public hw::Component, public I_UsedObject {
   std::vector<int> code;                 // the authored length fixes the code's length
   hw::Text* codeText = nullptr;
 
+  ~DoorController() override;
+
   // Toggles the door; enemy is true when the neighbour works it.
   virtual void OpenCloseDoor(bool enemy);
   // The item in hand used on the door: turns the key.
   void UsedProcess() override;
   void UsedProcessStart(bool resetProgress, float speedCoef);
   void UsedProcessStop();
+
+  // The player's presses while the door is the target: a click toggles it (not the click
+  // that ends a peek); a hold peeks, where there is a key hole; letting go of the use
+  // button stops the key.
+  bool InteractClick(bool afterHold) override;
+  bool OffersHold() const override { return keyHoleCameraPlace != nullptr; }
+  void UseGrabUp() override { UsedProcessStop(); }
   void NeedKeyPopUp();
   static std::vector<int> CodeGenerator(int length);
 
@@ -62,8 +71,6 @@ class DoorController : public hw::Component, public I_UsedObject {
   static std::string CodeString(const std::vector<int>& digits);
 
   void OnCreate() override;
-  void OnEnable() override;
-  void OnDisable() override;
   void OnStart() override;
 
  protected:

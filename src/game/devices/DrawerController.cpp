@@ -6,6 +6,7 @@
 #include "engine/tasks/Time.h"
 #include "game/atmosphere/AudioController.h"
 #include "game/player/M_UIElementsController.h"
+#include "game/player/PlayerRaycaster.h"
 #include "game/text/PopUpMassages.h"
 
 struct DrawerFields {
@@ -24,6 +25,8 @@ struct DrawerFields {
 };
 
 HW_COMPONENT(DrawerController) { DrawerFields::Describe(t); }
+
+DrawerController::~DrawerController() { PlayerRaycaster::Forget(this); }
 
 void DrawerController::OnStart() {
   drawerTransform = transform;

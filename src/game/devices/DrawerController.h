@@ -18,6 +18,13 @@ class DrawerController : public hw::Component, public I_UsedObject {
   // Inverts the lock of a closed, still drawer.
   void LockUnlock();
   void UsedProcess() override {}
+  // The interact button's click while it is the target works it.
+  bool InteractClick(bool) override {
+    OpenClose();
+    return true;
+  }
+
+  ~DrawerController() override;
 
   bool Opened() const { return opened; }
   bool InProcess() const { return inProcess; }

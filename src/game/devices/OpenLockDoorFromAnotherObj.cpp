@@ -2,23 +2,12 @@
 
 #include "engine/scene/Registry.h"
 #include "game/devices/DoorController.h"
-#include "game/player/M_UIElementsController.h"
-#include "game/player/PlayerRaycaster.h"
 
 HW_COMPONENT(OpenLockDoorFromAnotherObj) {
   t.Field("controllableDoor", &OpenLockDoorFromAnotherObj::controllableDoor)
-      .Method("UseGrabButtonClick", &OpenLockDoorFromAnotherObj::UseGrabButtonClick);
+      .Method("UseGrabButtonClick", &OpenLockDoorFromAnotherObj::UseGrabClick);
 }
 
-void OpenLockDoorFromAnotherObj::OnEnable() {
-  M_UIElementsController::useGrabButtonClick.Subscribe(this, &OpenLockDoorFromAnotherObj::UseGrabButtonClick);
-}
-
-void OpenLockDoorFromAnotherObj::OnDisable() {
-  M_UIElementsController::useGrabButtonClick.Unsubscribe(this, &OpenLockDoorFromAnotherObj::UseGrabButtonClick);
-}
-
-void OpenLockDoorFromAnotherObj::UseGrabButtonClick() {
-  if (PlayerRaycaster::objOnTarget != gameObject || !controllableDoor) return;
-  controllableDoor->locked = false;
+void OpenLockDoorFromAnotherObj::UseGrabClick() {
+  if (controllableDoor) controllableDoor->locked = false;
 }

@@ -16,11 +16,10 @@
 #include "game/atmosphere/AudioController.h"
 #include "game/atmosphere/TimeNWeatherController.h"
 #include "game/devices/CodeLockUI.h"
-#include "game/devices/DoorController.h"
-#include "game/devices/DrawerController.h"
 #include "game/enemy/AI_Enemy_Controller.h"
 #include "game/menus/HelpPanel.h"
 #include "game/menus/PauseMenuUIController.h"
+#include "game/player/Interactable.h"
 #include "game/player/M_FPSController.h"
 #include "game/player/PlayerRaycaster.h"
 #include "game/story/FinalScreenHelper.h"
@@ -69,8 +68,6 @@ HW_COMPONENT(M_UIElementsController) {
       .Method("DisableVignette", &H::DisableVignette)
       .Method("EnableHelpTexts", &H::EnableHelpTexts)
       .Method("DisableHelpTexts", &H::DisableHelpTexts);
-  hw::RegisterStatic("M_UIElementsController.grabUseBtnPressed", &H::grabUseBtnPressed);
-  hw::RegisterStatic("M_UIElementsController.throwBtnPressed", &H::throwBtnPressed);
   hw::RegisterEvent("M_UIElementsController.keyHoleActivate", &H::keyHoleActivate);
   hw::RegisterEvent("M_UIElementsController.keyHoleDeActivate", &H::keyHoleDeActivate);
   hw::RegisterEvent("M_UIElementsController.interactWithLadder", &H::interactWithLadder);
@@ -104,11 +101,9 @@ void Hide(hw::Component* c) {
 }  // namespace
 
 void M_UIElementsController::OnCreate() {
-  if (!hw::ClaimInstance(Instance, this, [] {
-        grabUseBtnPressed = false;
-        throwBtnPressed = false;
-      }))
-    return;
+  if (!hw::ClaimInstance(Instance, this)) return;
+  SubscribeWhileEnabled(AI_Enemy_Controller::startPursuit, &M_UIElementsController::EnableVignette);
+  SubscribeWhileEnabled(AI_Enemy_Controller::stopPursuit, &M_UIElementsController::DisableVignette);
   hw::Scene* scene = gameObject->GetScene();
   using H = M_UIElementsController;
 
@@ -129,28 +124,28 @@ void M_UIElementsController::OnCreate() {
   // Presses and releases: the scene wires them in the original layout; here the HUD attaches
   // them itself so a scene file cannot forget one.
   if (jumpButton) {
-    jumpButton->onPointerDown.Subscribe(this, &H::JumpButtonDown);
-    jumpButton->onPointerUp.Subscribe(this, &H::JumpButtonUp);
+    buttonLinks_.push_back(jumpButton->onPointerDown.Connect(this, &H::JumpButtonDown));
+    buttonLinks_.push_back(jumpButton->onPointerUp.Connect(this, &H::JumpButtonUp));
   }
-  if (sitStandButton) sitStandButton->onClick.Subscribe(this, &H::SitStandClick);
+  if (sitStandButton) buttonLinks_.push_back(sitStandButton->onClick.Connect(this, &H::SitStandClick));
   if (interactButton) {
-    interactButton->onClick.Subscribe(this, &H::InteractClick);
-    interactButton->onPointerDown.Subscribe(this, &H::InteractBtnDown);
-    interactButton->onPointerDown.Subscribe(this, &H::StartInteractWithUsedObj);
-    interactButton->onPointerUp.Subscribe(this, &H::InteractBtnUp);
-    interactButton->onPointerUp.Subscribe(this, &H::StopInteractWithUsedObj);
+    buttonLinks_.push_back(interactButton->onClick.Connect(this, &H::InteractClick));
+    buttonLinks_.push_back(interactButton->onPointerDown.Connect(this, &H::InteractBtnDown));
+    buttonLinks_.push_back(interactButton->onPointerDown.Connect(this, &H::StartInteractWithUsedObj));
+    buttonLinks_.push_back(interactButton->onPointerUp.Connect(this, &H::InteractBtnUp));
+    buttonLinks_.push_back(interactButton->onPointerUp.Connect(this, &H::StopInteractWithUsedObj));
     interactButton->SetInteractable(false);
   }
   if (grabUseButton) {
-    grabUseButton->onClick.Subscribe(this, &H::UseGrabClick);
-    grabUseButton->onPointerDown.Subscribe(this, &H::UseGrabBtnDown);
-    grabUseButton->onPointerUp.Subscribe(this, &H::UseGrabBtnUp);
+    buttonLinks_.push_back(grabUseButton->onClick.Connect(this, &H::UseGrabClick));
+    buttonLinks_.push_back(grabUseButton->onPointerDown.Connect(this, &H::UseGrabBtnDown));
+    buttonLinks_.push_back(grabUseButton->onPointerUp.Connect(this, &H::UseGrabBtnUp));
     grabUseButton->SetInteractable(false);
   }
   if (throwButton) {
-    throwButton->onClick.Subscribe(this, &H::ThrowClick);
-    throwButton->onPointerDown.Subscribe(this, &H::ThrowButtonDown);
-    throwButton->onPointerUp.Subscribe(this, &H::ThrowButtonUp);
+    buttonLinks_.push_back(throwButton->onClick.Connect(this, &H::ThrowClick));
+    buttonLinks_.push_back(throwButton->onPointerDown.Connect(this, &H::ThrowButtonDown));
+    buttonLinks_.push_back(throwButton->onPointerUp.Connect(this, &H::ThrowButtonUp));
     throwButton->SetInteractable(false);
   }
   if (keyHole) {
@@ -168,14 +163,14 @@ void M_UIElementsController::OnCreate() {
 
   if (auto* b = FindChild<hw::Button>(gameObject, "Pause_Button")) {
     pauseButton = b;
-    pauseButton->onClick.Subscribe(this, &H::PauseClick);
+    buttonLinks_.push_back(pauseButton->onClick.Connect(this, &H::PauseClick));
   }
   timeText = FindComponent<hw::Text>(scene, "TimeText");
   hintPointImage = FindChild<hw::Image>(gameObject, "HintPoint");
   Hide(hintPointImage);
   if (auto* b = FindChild<hw::Button>(gameObject, "HelpBtn")) {
     helpButton = b;
-    helpButton->onClick.Subscribe(this, &H::HelpClick);
+    buttonLinks_.push_back(helpButton->onClick.Connect(this, &H::HelpClick));
   }
 
   helpSlotPrefab = hw::GameObject::FindObjectOfType<HelpSlot>(true);
@@ -200,17 +195,6 @@ void M_UIElementsController::OnCreate() {
   if (!GlobalSettings::GetNewGame() && eyesPanel) EyesOpen("Eyes_Open");
   for (hw::GameObject* g : afterStartTutorial)
     if (g) g->SetActive(false);
-}
-
-void M_UIElementsController::OnEnable() {
-  if (Instance != this) return;
-  AI_Enemy_Controller::startPursuit.Subscribe(this, &M_UIElementsController::EnableVignette);
-  AI_Enemy_Controller::stopPursuit.Subscribe(this, &M_UIElementsController::DisableVignette);
-}
-
-void M_UIElementsController::OnDisable() {
-  AI_Enemy_Controller::startPursuit.Unsubscribe(this, &M_UIElementsController::EnableVignette);
-  AI_Enemy_Controller::stopPursuit.Unsubscribe(this, &M_UIElementsController::DisableVignette);
 }
 
 void M_UIElementsController::OnStart() {
@@ -284,8 +268,25 @@ void M_UIElementsController::DisableHelpTexts() {
   for (hw::GameObject* g : helpTexts) g->SetActive(false);
 }
 
-void M_UIElementsController::StartInteractWithUsedObj() { interactWithUsedObjStart.Raise(); }
-void M_UIElementsController::StopInteractWithUsedObj() { interactWithUsedObjStop.Raise(); }
+// A hold on a usable object: the targeted device hears the press, and the release goes to
+// the same device.
+void M_UIElementsController::StartInteractWithUsedObj() {
+  interactDevice_ = PlayerRaycaster::interactTarget;
+  interactWithUsedObjStart.Raise();
+  if (Interactable* device = interactDevice_.Live()) device->InteractStart();
+}
+
+void M_UIElementsController::StopInteractWithUsedObj() {
+  InteractTarget pressed = interactDevice_;
+  interactDevice_ = {};
+  interactWithUsedObjStop.Raise();
+  if (Interactable* device = pressed.Live()) device->InteractStop();
+}
+
+void M_UIElementsController::Forget(const Interactable* device) {
+  for (InteractTarget* t : {&holdDevice_, &interactDevice_, &useDevice_})
+    if (t->device == device) *t = {};
+}
 
 float M_UIElementsController::CircleProgress() const { return circle ? circle->fillAmount : circleProgress_; }
 
@@ -365,31 +366,27 @@ void M_UIElementsController::HelpClick() {
 
 void M_UIElementsController::InteractClick() {
   if (throwBtnPressed || grabUseBtnPressed) return;
-  // Doors and drawers toggle through their own slots. The click that ends a hold (the
-  // peephole) never toggles the door.
-  if (DoorController* door = PlayerRaycaster::doorController; door && !interactHold) {
-    door->OpenCloseDoor(false);
-    return;
-  }
-  if (DrawerController* drawer = PlayerRaycaster::drawerController) {
-    drawer->OpenClose();
-    return;
-  }
+  Interactable* device = PlayerRaycaster::interactTarget.Get().Live();
+  // A device worked by the click itself (a door, a drawer) takes it first. The click that
+  // ends a hold (the peephole) works nothing.
+  if (device && device->InteractClick(interactHold)) return;
   bool climbing = M_FPSController::Instance && M_FPSController::Instance->Climbing();
   if (PlayerRaycaster::ladderHelper || climbing) {
     interactWithLadder.Raise();
     return;
   }
   if (PlayerRaycaster::usedObject) interactWithUsedObj.Raise();
+  if (device) device->UsedProcessFromInteract();
 }
 
 void M_UIElementsController::InteractBtnDown() {
   interactBtnPressed = true;
   holdProgress_ = 0.0f;
   if (keyHoleProgressBar) keyHoleProgressBar->SetFillAmount(0.0f);
-  // A door without a key hole to peek through has nothing to hold for.
-  DoorController* door = PlayerRaycaster::doorController;
-  if (keyHole && keyHole->ActiveSelf() && (!door || door->keyHoleCameraPlace))
+  holdDevice_ = PlayerRaycaster::interactTarget;
+  // A device may have nothing to hold for (a door without a key hole to peek through).
+  Interactable* device = holdDevice_.Live();
+  if (keyHole && keyHole->ActiveSelf() && (!device || device->OffersHold()))
     holdCor_ = StartTask(InteractHoldCor(), "InteractHoldCor");
 }
 
@@ -398,7 +395,10 @@ void M_UIElementsController::InteractBtnUp() {
   StopTask(holdCor_);
   holdProgress_ = 0.0f;
   if (keyHoleProgressBar) keyHoleProgressBar->SetFillAmount(0.0f);
-  if (interactHold) StartTask(ClearHoldCor(), "ClearHoldCor");
+  if (interactHold)
+    StartTask(ClearHoldCor(), "ClearHoldCor");
+  else
+    holdDevice_ = {};
 }
 
 hw::Task M_UIElementsController::InteractHoldCor() {
@@ -413,6 +413,7 @@ hw::Task M_UIElementsController::InteractHoldCor() {
   }
   if (holdProgress_ >= 1.0f) {
     keyHoleActivate.Raise();
+    if (Interactable* device = holdDevice_.Live()) device->KeyHoleActivate();
     hw::Log("keyHoleActivate?.Invoke()");
   }
 }
@@ -420,18 +421,24 @@ hw::Task M_UIElementsController::InteractHoldCor() {
 hw::Task M_UIElementsController::ClearHoldCor() {
   co_await hw::EndOfFrame();
   interactHold = false;
+  InteractTarget held = holdDevice_;
+  holdDevice_ = {};
   keyHoleDeActivate.Raise();
+  if (Interactable* device = held.Live()) device->KeyHoleDeActivate();
 }
 
 void M_UIElementsController::UseGrabClick() {
   if (throwBtnPressed || interactBtnPressed) return;
   useGrabButtonClick.Raise();
+  if (Interactable* device = PlayerRaycaster::interactTarget.Get().Live()) device->UseGrabClick();
 }
 
 void M_UIElementsController::UseGrabBtnDown() {
   if (throwBtnPressed || interactBtnPressed) return;
   grabUseBtnPressed = true;
+  useDevice_ = PlayerRaycaster::interactTarget;
   useGrabButtonDown.Raise();
+  if (Interactable* device = useDevice_.Live()) device->UseGrabDown();
 }
 
 // A release ends its own button's press even when another button went down meanwhile (two
@@ -440,8 +447,13 @@ void M_UIElementsController::UseGrabBtnDown() {
 void M_UIElementsController::UseGrabBtnUp() {
   if (!grabUseBtnPressed && (throwBtnPressed || interactBtnPressed)) return;
   grabUseBtnPressed = false;
-  // Devices drive these fills during a timed use; the release stops them.
-  if (CircleProgress() > 0.0f || KeyHoleProgress() > 0.0f) useGrabButtonUp.Raise();
+  InteractTarget pressed = useDevice_;
+  useDevice_ = {};
+  // Devices drive these fills during a timed use; the release stops the one it began on.
+  if (CircleProgress() > 0.0f || KeyHoleProgress() > 0.0f) {
+    useGrabButtonUp.Raise();
+    if (Interactable* device = pressed.Live()) device->UseGrabUp();
+  }
 }
 
 void M_UIElementsController::ThrowClick() {

@@ -1,6 +1,6 @@
 #pragma once
-// The in-game HUD: turns presses on its buttons into the static events the player and the
-// devices listen to, runs the two hold indicators (the key-hole progress of the interact
+// The in-game HUD: hands presses on its buttons to the targeted device (Interactable.h) and
+// raises the static events the player and other listeners hear, runs the two hold indicators (the key-hole progress of the interact
 // button, the charge ring of the throw button), shows one pop-up at a time, plays the eyes
 // panel and the pursuit vignette, and sets up the panels it owns.
 #include <string_view>
@@ -8,7 +8,10 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Curve.h"
+#include "engine/scene/Static.h"
+#include "engine/tasks/Connection.h"
 #include "engine/tasks/Event.h"
+#include "game/player/InteractTarget.h"
 #include "game/player/UseGrabSpriteSelection.h"
 
 namespace hw {
@@ -44,7 +47,7 @@ class M_UIElementsController : public hw::Component {
   static inline hw::Event<> interactWithUsedObjStart;
   static inline hw::Event<> interactWithUsedObjStop;
 
-  static inline M_UIElementsController* Instance = nullptr;
+  static inline hw::Static<M_UIElementsController*> Instance{nullptr};
 
   // The jump button is down; the player's physics step consumes it.
   bool jumpButtonPressed = false;
@@ -74,8 +77,8 @@ class M_UIElementsController : public hw::Component {
 
   bool interactBtnPressed = false;
   bool interactHold = false;  // the current interact press lasted past 0.5 s
-  static inline bool grabUseBtnPressed = false;
-  static inline bool throwBtnPressed = false;
+  static inline hw::Static<bool> grabUseBtnPressed{"M_UIElementsController.grabUseBtnPressed", false};
+  static inline hw::Static<bool> throwBtnPressed{"M_UIElementsController.throwBtnPressed", false};
 
   hw::ClipAnimation* eyesPanel = nullptr;  // "EyesPanel": "Eyes_Close", "Eyes_Open"
   hw::GameObject* vignette = nullptr;      // "Vignette", shown during a pursuit
@@ -133,9 +136,10 @@ class M_UIElementsController : public hw::Component {
   void ThrowButtonDown();
   void ThrowButtonUp();
 
+  // A device that goes gets no release of a press it had.
+  void Forget(const Interactable* device);
+
   void OnCreate() override;
-  void OnEnable() override;
-  void OnDisable() override;
   void OnStart() override;
 
  private:
@@ -152,6 +156,12 @@ class M_UIElementsController : public hw::Component {
   hw::Task HidePopUpCor(PopUp* popUp, float showTime);
   hw::Task HidePauseMenuCor();
 
+  // The device each press went to; its release goes there too, wherever the player looks.
+  InteractTarget holdDevice_;      // interact button: the key-hole hold
+  InteractTarget interactDevice_;  // interact button: the hold on a usable object
+  InteractTarget useDevice_;       // grab/use button
+
+  std::vector<hw::Connection> buttonLinks_;  // the HUD's handlers on its buttons
   hw::Button* jumpButton = nullptr;      // "Jump_Button"
   hw::Button* sitStandButton = nullptr;  // "Sit_Stand_Button"
   std::vector<hw::GameObject*> helpTexts;

@@ -31,7 +31,7 @@ HW_COMPONENT(PlayerRaycaster) {
       // went out, for scripted play.
       .ExposeGetter("usedObject",
                     [](const PlayerRaycaster&) -> hw::GameObject* {
-                      auto* c = dynamic_cast<hw::Component*>(PlayerRaycaster::usedObject);
+                      auto* c = dynamic_cast<hw::Component*>(PlayerRaycaster::usedObject.Get());
                       return c ? c->gameObject : nullptr;
                     })
       .ExposeGetter("inventoryItem",
@@ -40,13 +40,12 @@ HW_COMPONENT(PlayerRaycaster) {
                       return item && item->itemTransform ? item->itemTransform->gameObject
                                                                             : nullptr;
                     })
+      .ExposeGetter("interactTarget",
+                    [](const PlayerRaycaster&) -> hw::GameObject* {
+                      hw::Component* c = PlayerRaycaster::interactTarget.Get().script;
+                      return c ? c->gameObject : nullptr;
+                    })
       .ExposeGetter("resetToDefaultRaised", [](const PlayerRaycaster& r) { return r.ResetToDefaultRaised(); });
-  hw::RegisterStatic("PlayerRaycaster.objOnTarget", &PlayerRaycaster::objOnTarget);
-  hw::RegisterStatic("PlayerRaycaster.hidePlace", &PlayerRaycaster::hidePlace);
-  hw::RegisterStatic("PlayerRaycaster.ladderHelper", &PlayerRaycaster::ladderHelper);
-  hw::RegisterStatic("PlayerRaycaster.directionToTarget", &PlayerRaycaster::directionToTarget);
-  hw::RegisterStatic("PlayerRaycaster.doorController", &PlayerRaycaster::doorController);
-  hw::RegisterStatic("PlayerRaycaster.drawerController", &PlayerRaycaster::drawerController);
   hw::RegisterEvent("PlayerRaycaster.resetToDefault", &PlayerRaycaster::resetToDefault);
 }
 
@@ -64,17 +63,81 @@ constexpr glm::vec3 kGreen{0, 1, 0};
 }  // namespace
 
 void PlayerRaycaster::OnCreate() {
-  hw::ClaimInstance(Instance, this, [] {
-    objOnTarget = nullptr;
-    doorController = nullptr;
-    hidePlace = nullptr;
-    drawerController = nullptr;
-    inventoryItem = nullptr;
-    ladderHelper = nullptr;
-    usedObject = nullptr;
-    directionToTarget = glm::vec3(0.0f);
-  });
+  if (!hw::ClaimInstance(Instance, this)) return;
+  tags_ = {hw::InternTag("InventoryItem"), hw::InternTag("Door"),   hw::InternTag("HidePlace"),
+           hw::InternTag("Drawer"),        hw::InternTag("Ladder"), hw::InternTag("UsedObject"),
+           hw::InternTag("HideEvent")};
 }
+
+// ---- the seam: the target's components, found once per target ---------------------------------
+
+InteractTarget PlayerRaycaster::FindInteractable(hw::GameObject* g) {
+  if (!g) return {};
+  for (const auto& c : g->Components())
+    if (auto* device = dynamic_cast<Interactable*>(c.get())) return {device, c.get()};
+  return {};
+}
+
+namespace {
+template <class C> InteractTarget AsTarget(C* c) {
+  return c ? InteractTarget{c, c} : InteractTarget{};
+}
+}  // namespace
+
+void PlayerRaycaster::Find(hw::GameObject* g, Kind kind) {
+  found_ = {};
+  hw::GameObject* parent = g->transform->Parent() ? g->transform->Parent()->gameObject : nullptr;
+  switch (kind) {
+    case Kind::InventoryItem:
+      if (auto* editorItem = g->GetComponent<EditorInventoryItem>()) found_.item = &editorItem->inventoryItem;
+      break;
+    case Kind::Door:
+      // The tagged leaf swings under the object that carries the door's script.
+      if (parent) found_.door = parent->GetComponent<DoorController>();
+      if (!found_.door) found_.door = g->GetComponent<DoorController>();
+      break;
+    case Kind::HidePlace: found_.hide = HidePlace::ForObject(g); break;
+    case Kind::Drawer: found_.drawer = g->GetComponent<DrawerController>(); break;
+    case Kind::Ladder: found_.ladder = LadderHelper::ForObject(g); break;
+    case Kind::UsedObject:
+      found_.used = g->GetComponent<I_UsedObject>();
+      if (!found_.used && parent) found_.used = parent->GetComponent<I_UsedObject>();
+      break;
+    default: break;
+  }
+  // The object's own device first; else the door, drawer or usable object it belongs to.
+  found_.interact = FindInteractable(g);
+  if (!found_.interact.device) {
+    if (found_.door)
+      found_.interact = AsTarget(found_.door);
+    else if (found_.drawer)
+      found_.interact = AsTarget(found_.drawer);
+    else if (found_.used)
+      found_.interact = {found_.used, dynamic_cast<hw::Component*>(found_.used)};
+  }
+}
+
+void PlayerRaycaster::Forget(const Interactable* device) {
+  if (interactTarget.Get().device == device) interactTarget = InteractTarget{};
+  if (PlayerRaycaster* r = Instance; r && r->found_.interact.device == device) r->found_.interact = {};
+}
+
+void PlayerRaycaster::Forget(const I_UsedObject* used) {
+  if (usedObject.Get() == used) usedObject = nullptr;
+  if (PlayerRaycaster* r = Instance; r && r->found_.used == used) r->found_.used = nullptr;
+}
+
+void PlayerRaycaster::Forget(const DoorController* door) {
+  if (doorController.Get() == door) doorController = nullptr;
+  if (PlayerRaycaster* r = Instance; r && r->found_.door == door) r->found_.door = nullptr;
+}
+
+void PlayerRaycaster::Forget(const DrawerController* drawer) {
+  if (drawerController.Get() == drawer) drawerController = nullptr;
+  if (PlayerRaycaster* r = Instance; r && r->found_.drawer == drawer) r->found_.drawer = nullptr;
+}
+
+// ---- targeting ---------------------------------------------------------------------------------
 
 std::string PlayerRaycaster::BatteryStatusText(std::string_view chargedText, float chargeLevel) {
   // Truncated toward zero: 0.459 reads 45, never a rounded-up 46.
@@ -162,6 +225,7 @@ void PlayerRaycaster::ResetToDefault() {
   inventoryItem = nullptr;
   usedObject = nullptr;
   ladderHelper = nullptr;
+  interactTarget = InteractTarget{};
   M_FPSController* player = M_FPSController::Instance;
   if (hud) {
     // A climbing player keeps the interact button: it is how they let go of the ladder.
@@ -182,10 +246,29 @@ void PlayerRaycaster::ResetToDefault() {
   }
 }
 
-void PlayerRaycaster::Acquire(hw::GameObject* g) {
+PlayerRaycaster::Kind PlayerRaycaster::KindOf(const hw::GameObject* g) const {
+  const hw::TagId t = g->tag.Id();
+  if (t == hw::kUntagged) return Kind::None;
+  if (t == tags_.inventoryItem) return Kind::InventoryItem;
+  if (t == tags_.door) return Kind::Door;
+  if (t == tags_.hidePlace) return Kind::HidePlace;
+  if (t == tags_.drawer) return Kind::Drawer;
+  if (t == tags_.ladder) return Kind::Ladder;
+  if (t == tags_.usedObject) return Kind::UsedObject;
+  if (t == tags_.hideEvent) return Kind::HideEvent;
+  return Kind::None;
+}
+
+void PlayerRaycaster::Acquire(hw::GameObject* g, Kind kind) {
   objOnTarget = g;
-  if (g != prevObjonTarget) ResetToDefault();
-  prevObjonTarget = objOnTarget = g;
+  if (g != prevObjonTarget) {
+    ResetToDefault();
+    Find(g, kind);
+  }
+  prevObjonTarget = g;
+  objOnTarget = g;
+  // The target's device, back after a reset that kept the target.
+  if (!interactTarget.Get().device) interactTarget = found_.interact;
 }
 
 void PlayerRaycaster::OnUpdate() {
@@ -205,73 +288,74 @@ void PlayerRaycaster::OnUpdate() {
   hw::RaycastHit hit;
   if (hw::Physics::Raycast(origin, forward, hit, camRayLength, camRayLayerMask)) {
     hw::GameObject* g = hit.gameObject;
-    if (g->CompareTag("InventoryItem")) {
-      Acquire(g);
-      if (!inventoryItem)
-        if (auto* editorItem = g->GetComponent<EditorInventoryItem>()) inventoryItem = &editorItem->inventoryItem;
-      if (inventoryItem) ShowItemStatus(inventoryItem->type, inventoryItem->ChargeLevel(), inventoryItem->charged);
-      SetCenter(hud, true, kGreen);
-      enable(&M_UIElementsController::grabUseButton);
-      if (hud) hud->UseGrabButtonChangeSprite(UseGrabSpriteSelection::Grab);
-    } else if (g->CompareTag("Door")) {
-      Acquire(g);
-      // The tagged leaf swings under the object that carries the door's script.
-      bool newDoor = false;
-      if (!doorController) {
-        if (hw::Transform* parent = g->transform->Parent()) doorController = parent->gameObject->GetComponent<DoorController>();
-        if (!doorController) doorController = g->GetComponent<DoorController>();
-        newDoor = doorController != nullptr;
-      }
-      if (doorController) usedObject = doorController;
-      enable(&M_UIElementsController::interactButton);
-      SetCenter(hud, true, kGreen);
-      if (hud) {
-        if (!mainCamera || mainCamera->Enabled())
-          hud->ChangeKeyHoleImage(hud->keyHoleImageSprite, hud->keyHoleProgressBarSprite);
-        else  // peeking: the indicator stays but shows nothing over the key hole's view
-          hud->ChangeKeyHoleImage(hud->transperentSprite, hud->transperentSprite);
-      }
-      ShowKeyHole(hud, true);
-      SetCenter(hud, false, kGreen);
-      // The peek hint once per look at the door: asked for every frame it would write over the
-      // door's own answers ("Locked", "WrongKey") for as long as the door is looked at.
-      if (newDoor && doorController->keyHoleCameraPlace) ShowCached(keyHolePopUp_, 3.0f);
-    } else if (g->CompareTag("HidePlace")) {
-      Acquire(g);
-      if (!player->hiden) {
+    const Kind kind = KindOf(g);
+    if (kind != Kind::None && kind != Kind::HideEvent) Acquire(g, kind);
+    switch (kind) {
+      case Kind::InventoryItem:
+        if (!inventoryItem) inventoryItem = found_.item;
+        if (InventoryItem* item = inventoryItem) ShowItemStatus(item->type, item->ChargeLevel(), item->charged);
+        SetCenter(hud, true, kGreen);
+        enable(&M_UIElementsController::grabUseButton);
+        if (hud) hud->UseGrabButtonChangeSprite(UseGrabSpriteSelection::Grab);
+        break;
+      case Kind::Door: {
+        bool newDoor = false;
+        if (!doorController) {
+          doorController = found_.door;
+          newDoor = doorController != nullptr;
+        }
+        if (doorController) usedObject = doorController;
         enable(&M_UIElementsController::interactButton);
-        if (!hidePlace) hidePlace = HidePlace::ForObject(g);
-        if (hud) hud->ChangeKeyHoleImage(hud->hideImageSprite, hud->hideProgressBarSprite);
+        SetCenter(hud, true, kGreen);
+        if (hud) {
+          if (!mainCamera || mainCamera->Enabled())
+            hud->ChangeKeyHoleImage(hud->keyHoleImageSprite, hud->keyHoleProgressBarSprite);
+          else  // peeking: the indicator stays but shows nothing over the key hole's view
+            hud->ChangeKeyHoleImage(hud->transperentSprite, hud->transperentSprite);
+        }
         ShowKeyHole(hud, true);
-        SetCenter(hud, false, kWhite);
-        ShowCached(hidePopUp_, 5.0f);
+        SetCenter(hud, false, kGreen);
+        // The peek hint once per look at the door: asked for every frame it would write over the
+        // door's own answers ("Locked", "WrongKey") for as long as the door is looked at.
+        if (newDoor && doorController->keyHoleCameraPlace) ShowCached(keyHolePopUp_, 3.0f);
+        break;
       }
-    } else if (g->CompareTag("Drawer")) {
-      Acquire(g);
-      if (!drawerController) drawerController = g->GetComponent<DrawerController>();
-      if (drawerController) usedObject = drawerController;
-      enable(&M_UIElementsController::interactButton);
-      SetCenter(hud, true, kGreen);
-    } else if (g->CompareTag("Ladder")) {
-      Acquire(g);
-      if (!ladderHelper) ladderHelper = LadderHelper::ForObject(g);
-      if (!player->Climbing()) enable(&M_UIElementsController::interactButton);
-      SetCenter(hud, true, kGreen);
-    } else if (g->CompareTag("UsedObject")) {
-      Acquire(g);
-      if (!usedObject) usedObject = g->GetComponent<I_UsedObject>();
-      if (!usedObject && g->transform->Parent()) usedObject = g->transform->Parent()->gameObject->GetComponent<I_UsedObject>();
-      SetCenter(hud, true, kGreen);
-      enable(&M_UIElementsController::interactButton);
-    } else if (g->CompareTag("HideEvent")) {
-      ShowCached(cutAWirePopUp_, 3.0f);
-    } else if (objOnTarget) {
-      ResetToDefault();
+      case Kind::HidePlace:
+        if (!player->hiden) {
+          enable(&M_UIElementsController::interactButton);
+          if (!hidePlace) hidePlace = found_.hide;
+          if (hud) hud->ChangeKeyHoleImage(hud->hideImageSprite, hud->hideProgressBarSprite);
+          ShowKeyHole(hud, true);
+          SetCenter(hud, false, kWhite);
+          ShowCached(hidePopUp_, 5.0f);
+        }
+        break;
+      case Kind::Drawer:
+        if (!drawerController) drawerController = found_.drawer;
+        if (drawerController) usedObject = drawerController;
+        enable(&M_UIElementsController::interactButton);
+        SetCenter(hud, true, kGreen);
+        break;
+      case Kind::Ladder:
+        if (!ladderHelper) ladderHelper = found_.ladder;
+        if (!player->Climbing()) enable(&M_UIElementsController::interactButton);
+        SetCenter(hud, true, kGreen);
+        break;
+      case Kind::UsedObject:
+        if (!usedObject) usedObject = found_.used;
+        SetCenter(hud, true, kGreen);
+        enable(&M_UIElementsController::interactButton);
+        break;
+      case Kind::HideEvent: ShowCached(cutAWirePopUp_, 3.0f); break;
+      case Kind::None:
+        if (objOnTarget) ResetToDefault();
+        break;
     }
   } else {
     objOnTarget = nullptr;
     if (prevObjonTarget) ResetToDefault();
     prevObjonTarget = nullptr;
+    found_ = {};
     // Leaving a hiding place is offered only while the ray hits nothing.
     if (player->hiden && hud) {
       hud->ButtonInteractableEnable(hud->interactButton);

@@ -10,39 +10,55 @@
 #include <glm/glm.hpp>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Static.h"
+#include "engine/scene/Tag.h"
 #include "engine/tasks/Event.h"
+// The slots' types in full: a class-level slot registers its reader by the slot's type.
+#include "game/devices/DoorController.h"
+#include "game/devices/DrawerController.h"
+#include "game/inventory/InventoryItem.h"
+#include "game/player/HidePlace.h"
+#include "game/player/I_UsedObject.h"
+#include "game/player/InteractTarget.h"
+#include "game/player/Interactable.h"
+#include "game/player/LadderHelper.h"
 #include "game/player/UseGrabSpriteSelection.h"
 #include "game/text/PopUp.h"
 #include "game/story/InventoryObjType.h"
 
-class DoorController;
-class DrawerController;
-class HidePlace;
-class I_UsedObject;
-class InventoryItem;
-class LadderHelper;
 class PopUpMassages;
 
 class PlayerRaycaster : public hw::Component {
  public:
   // The targeting state returned to default (devices stop their running use).
   static inline hw::Event<> resetToDefault;
-  static inline PlayerRaycaster* Instance = nullptr;
-  static inline hw::GameObject* objOnTarget = nullptr;
+  static inline hw::Static<PlayerRaycaster*> Instance{nullptr};
+  static inline hw::Static<hw::GameObject*> objOnTarget{"PlayerRaycaster.objOnTarget", nullptr};
 
   float camRayLength = 3.0f;
   float toTargetRayLength = 500.0f;
   uint32_t camRayLayerMask = ~(1u << 8);     // everything but the player's own layer
   uint32_t weaponRayLayerMask = ~(1u << 8);
 
-  static inline DoorController* doorController = nullptr;
-  static inline HidePlace* hidePlace = nullptr;
-  static inline DrawerController* drawerController = nullptr;
-  static inline InventoryItem* inventoryItem = nullptr;
-  static inline LadderHelper* ladderHelper = nullptr;
-  static inline I_UsedObject* usedObject = nullptr;
+  static inline hw::Static<DoorController*> doorController{"PlayerRaycaster.doorController", nullptr};
+  static inline hw::Static<HidePlace*> hidePlace{"PlayerRaycaster.hidePlace", nullptr};
+  static inline hw::Static<DrawerController*> drawerController{"PlayerRaycaster.drawerController", nullptr};
+  static inline hw::Static<InventoryItem*> inventoryItem{nullptr};
+  static inline hw::Static<LadderHelper*> ladderHelper{"PlayerRaycaster.ladderHelper", nullptr};
+  static inline hw::Static<I_UsedObject*> usedObject{nullptr};
   // From the weapon's muzzle to the aim point; exactly zero with no weapon in hand.
-  static inline glm::vec3 directionToTarget{0.0f};
+  static inline hw::Static<glm::vec3> directionToTarget{"PlayerRaycaster.directionToTarget", glm::vec3(0.0f)};
+  // The target's device: found once when the target changes, emptied with the slots. The
+  // HUD hands its presses to it.
+  static inline hw::Static<InteractTarget> interactTarget{InteractTarget{}};
+
+  // The first Interactable among the object's scripts (none for no object).
+  static InteractTarget FindInteractable(hw::GameObject* g);
+  // A device, usable object, door or drawer that goes is forgotten by the targeting.
+  static void Forget(const Interactable* device);
+  static void Forget(const I_UsedObject* used);
+  static void Forget(const DoorController* door);
+  static void Forget(const DrawerController* drawer);
 
   // What the grab/use button needs to know of the item in hand.
   struct HeldItem {
@@ -75,7 +91,29 @@ class PlayerRaycaster : public hw::Component {
   void OnUpdate() override;
 
  private:
-  void Acquire(hw::GameObject* g);
+  // What the targeting recognises, by tag, in the order tags are tested.
+  enum class Kind { None, InventoryItem, Door, HidePlace, Drawer, Ladder, UsedObject, HideEvent };
+  Kind KindOf(const hw::GameObject* g) const;
+  void Acquire(hw::GameObject* g, Kind kind);
+  // Every component look-up of a target, done once when the ray comes to rest on it.
+  void Find(hw::GameObject* g, Kind kind);
+
+  // The tags' interned ids, looked up once.
+  struct TagIds {
+    hw::TagId inventoryItem, door, hidePlace, drawer, ladder, usedObject, hideEvent;
+  };
+  TagIds tags_{};
+  // The components of the current target, as Find found them.
+  struct Found {
+    InventoryItem* item = nullptr;
+    DoorController* door = nullptr;
+    HidePlace* hide = nullptr;
+    DrawerController* drawer = nullptr;
+    LadderHelper* ladder = nullptr;
+    I_UsedObject* used = nullptr;
+    InteractTarget interact;
+  };
+  Found found_;
   // A pop-up record looked up once per table, not once a frame.
   struct CachedPopUp {
     const char* name;

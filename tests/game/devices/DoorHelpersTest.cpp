@@ -3,6 +3,8 @@
 #include "DoorFixture.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "game/devices/OpenLockDoorFromAnotherObj.h"
 #include "game/devices/ShopDoorHelper.h"
 
@@ -120,22 +122,30 @@ TEST_F(DoorTriggerTest, SceneUnloadAndATriggerGoingClearTheCurrentDoorway) {
 // ---- the remote button and the shop zone ------------------------------------------------------
 
 TEST_F(DoorTest, TheRemoteButtonUnlocksOnlyWhenItIsTheTarget) {
+  hw::GameObject* grab = hw::GameObject::Create("Grab_Use_Button");
+  grab->AddComponent<hw::Image>();
+  auto* grabButton = grab->AddComponent<hw::Button>();
+  Services();
+  grabButton->SetInteractable(true);
   DoorController* d = Door([](DoorController& x) { x.locked = true; });
   hw::GameObject* button = hw::GameObject::Create("Button");
   auto* remote = button->AddComponent<OpenLockDoorFromAnotherObj>();
   remote->controllableDoor = d;
   Step();
-  PlayerRaycaster::objOnTarget = d->gameObject;
-  M_UIElementsController::useGrabButtonClick.Raise();
+  // The HUD hands the click to the targeted device only.
+  auto target = [](hw::GameObject* g) { PlayerRaycaster::interactTarget = PlayerRaycaster::FindInteractable(g); };
+  target(d->gameObject);
+  ASSERT_TRUE(grabButton->Tap());
   EXPECT_TRUE(d->locked);
   remote->SetEnabled(false);
-  PlayerRaycaster::objOnTarget = button;
-  M_UIElementsController::useGrabButtonClick.Raise();
-  EXPECT_TRUE(d->locked) << "a disabled button does not listen";
+  target(button);
+  ASSERT_TRUE(grabButton->Tap());
+  EXPECT_TRUE(d->locked) << "a disabled button hears nothing";
   remote->SetEnabled(true);
-  M_UIElementsController::useGrabButtonClick.Raise();
+  ASSERT_TRUE(grabButton->Tap());
   EXPECT_FALSE(d->locked);
   EXPECT_EQ(hw::Settings::GetInt(d->ID, -1), 1) << "the store keeps the authored lock";
+  PlayerRaycaster::interactTarget = InteractTarget{};
 }
 
 TEST_F(DoorTest, TheShopZoneUnlocksItsRearDoorOnlyWhileThePlayerIsInside) {

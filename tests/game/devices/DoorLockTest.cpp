@@ -34,6 +34,13 @@ class DoorLockTest : public DoorTest {
     M_Inventory::objInHands = obj;
     M_Inventory::currentInvItem = item;
   }
+  // The use button pressed while the player looks at the door: the HUD hands the press to
+  // the targeted door, and its release to the same door.
+  void PressUseOn(DoorController* d) {
+    PlayerRaycaster::interactTarget = PlayerRaycaster::FindInteractable(d->gameObject);
+    hud->UseGrabBtnDown();
+  }
+  void ReleaseUse() { hud->UseGrabBtnUp(); }
   double ShownAt(const std::string& name) const {
     for (auto& s : shown)
       if (s.name == name) return s.at;
@@ -177,10 +184,11 @@ TEST_F(DoorLockTest, ReleasingEarlyLeavesTheLockAndEmptiesTheBar) {
   DoorController* d = LockedDoor();
   Step();
   Hold(key, &keyItem);
+  PressUseOn(d);
   d->UsedProcess();
   Seconds(0.6f);
   ASSERT_GT(bar->fillAmount, 0.4f);
-  M_UIElementsController::useGrabButtonUp.Raise();
+  ReleaseUse();
   EXPECT_FALSE(d->UsedInProcess());
   EXPECT_FLOAT_EQ(bar->fillAmount, 0.0f);
   Seconds(1.0f);
@@ -230,20 +238,24 @@ TEST_F(DoorLockTest, TurningTheKeyIsQuietWithTheEnemyNearAndHeardOtherwise) {
   EXPECT_FLOAT_EQ(noise->NoiseLevel(), 0.3f);
 }
 
-TEST_F(DoorLockTest, OnlyAUseThatStartedClearsTheTurningFlagOnRelease) {
+// The release goes to the door the press went to, even when the player has looked away.
+TEST_F(DoorLockTest, TheReleaseStopsTheKeyOfTheDoorThePressWentTo) {
   DoorController* d = LockedDoor();
-  DoorController* untouched = Door({}, "Back");
+  DoorController* back = Door({}, "Back");
   Step();
   Hold(key, &keyItem);
+  PressUseOn(d);
   d->UsedProcess();
   Seconds(0.2f);
-  M_UIElementsController::useGrabButtonUp.Raise();  // every door hears it
+  PlayerRaycaster::interactTarget = PlayerRaycaster::FindInteractable(back->gameObject);  // looked away
+  ReleaseUse();
   EXPECT_FALSE(d->UsedInProcess());
-  EXPECT_FALSE(untouched->UsedInProcess());
-  d->SetEnabled(false);  // a disabled door no longer listens
+  EXPECT_FALSE(back->UsedInProcess());
+  d->SetEnabled(false);  // a disabled door hears no press
+  PressUseOn(d);
   d->UsedProcess();
   ASSERT_TRUE(d->UsedInProcess());
-  M_UIElementsController::useGrabButtonUp.Raise();
+  ReleaseUse();
   EXPECT_TRUE(d->UsedInProcess());
 }
 
@@ -282,8 +294,7 @@ TEST_F(DoorLockTest, NewGameStoresTheAuthoredLocksAndAContinuedGameRestoresThem)
     byKey->UsedProcess();
     Seconds(1.1f);
     ASSERT_FALSE(byKey->locked);
-    PlayerRaycaster::objOnTarget = remote->gameObject;
-    M_UIElementsController::useGrabButtonClick.Raise();
+    remote->UseGrabClick();  // the use button's click with the button targeted
     ASSERT_FALSE(byButton->locked);
     Player();
     shop->OnTriggerEnter(playerBody);

@@ -7,6 +7,7 @@
 #include "engine/storage/Settings.h"
 #include "engine/ui/Text.h"
 #include "game/player/I_UsedObject.h"
+#include "game/player/Interactable.h"
 #include "game/story/GlobalSettings.h"
 #include "engine/storage/Paths.h"
 #include "engine/system/Device.h"
@@ -462,7 +463,7 @@ TEST_F(TargetingTest, AThrowBeingChargedHoldsBackTheResetEvent) {
   EXPECT_EQ(PlayerRaycaster::objOnTarget, nullptr);
   EXPECT_EQ(Take().count("resetToDefault"), 0u);
   throwBtn->Release();
-  EXPECT_EQ(PlayerRaycaster::directionToTarget, glm::vec3(0.0f)) << "no weapon in hand";
+  EXPECT_EQ(PlayerRaycaster::directionToTarget.Get(), glm::vec3(0.0f)) << "no weapon in hand";
 }
 
 TEST_F(TargetingTest, AUsableObjectFillsItsSlotFromItselfOrItsParent) {
@@ -774,15 +775,15 @@ TEST_F(ItemTargetingTest, AWeaponInHandAimsFromItsMuzzle) {
   hw::Transform* cam = player->m_Camera->transform;
   glm::vec3 aim = cam->Position() + cam->Forward() * ((9.9f - cam->Position().z) / cam->Forward().z);
   glm::vec3 expected = aim - muzzle->transform->Position();
-  EXPECT_NEAR(glm::distance(PlayerRaycaster::directionToTarget, expected), 0.0f, 0.01f);
+  EXPECT_NEAR(glm::distance(PlayerRaycaster::directionToTarget.Get(), expected), 0.0f, 0.01f);
   // Nothing in front within reach: the aim point is far along the view.
   player->transform->SetEulerAngles({0, 180, 0});
   Frames(1);
   glm::vec3 far = player->m_Camera->transform->Position() + 1000.0f * player->m_Camera->transform->Forward();
-  EXPECT_NEAR(glm::distance(PlayerRaycaster::directionToTarget, far - muzzle->transform->Position()), 0.0f, 0.05f);
+  EXPECT_NEAR(glm::distance(PlayerRaycaster::directionToTarget.Get(), far - muzzle->transform->Position()), 0.0f, 0.05f);
   inventory->BackItemToInventory(&gun->inventoryItem);
   Frames(1);
-  EXPECT_EQ(PlayerRaycaster::directionToTarget, glm::vec3(0.0f));
+  EXPECT_EQ(PlayerRaycaster::directionToTarget.Get(), glm::vec3(0.0f));
 }
 
 TEST_F(ItemTargetingTest, ADoorIsFoundOnTheLeafsParentOrOnTheLeafItself) {
@@ -914,6 +915,149 @@ TEST_F(ItemTargetingTest, AHideEventShowsItsHintAndKeepsTheTarget) {
   Frames(1);
   EXPECT_EQ(Take()["resetToDefault"], 1);
   EXPECT_EQ(PlayerRaycaster::doorController, nullptr);
+}
+
+
+// ---- the seam: presses go to the targeted device ----------------------------------------------
+
+// A device the game knows nothing of: this one class is all it takes, with no edit anywhere
+// else. It counts every press the HUD hands it. A timed use of the grab/use button shows on
+// the key-hole bar, as the devices' uses do.
+class Lever : public hw::Component, public Interactable {
+ public:
+  void UsedProcessFromInteract() override { ++heard["click"]; }
+  void InteractStart() override { ++heard["start"]; }
+  void InteractStop() override { ++heard["stop"]; }
+  void UseGrabClick() override { ++heard["useClick"]; }
+  void UseGrabDown() override {
+    ++heard["useDown"];
+    if (auto* hud = M_UIElementsController::Instance.Get(); hud && hud->keyHoleProgressBar)
+      hud->keyHoleProgressBar->SetFillAmount(0.5f);
+  }
+  void UseGrabUp() override {
+    ++heard["useUp"];
+    if (auto* hud = M_UIElementsController::Instance.Get(); hud && hud->keyHoleProgressBar)
+      hud->keyHoleProgressBar->SetFillAmount(0.0f);
+  }
+  std::map<std::string, int> heard;
+};
+
+class SeamTest : public ItemTargetingTest {
+ protected:
+  // Tagged as any usable object is; the targeting finds the device on it.
+  Lever* MakeLever(const char* name, glm::vec3 at) {
+    hw::GameObject* g = Box(name, at, {0.4f, 0.4f, 0.4f});
+    g->tag = "UsedObject";
+    return g->AddComponent<Lever>();
+  }
+  void Face(float yaw) {
+    player->transform->SetEulerAngles({0, yaw, 0});
+    Frames(2);
+  }
+  // Everybody listening to the HUD's static events.
+  static size_t HudListeners() {
+    using H = M_UIElementsController;
+    size_t n = 0;
+    for (hw::Event<>* e : {&H::keyHoleActivate, &H::keyHoleDeActivate, &H::useGrabButtonClick, &H::useGrabButtonDown,
+                           &H::useGrabButtonUp, &H::throwButtonClick, &H::throwButtonDown, &H::throwButtonUp,
+                           &H::interactWithLadder, &H::interactWithUsedObj, &H::interactWithUsedObjStart,
+                           &H::interactWithUsedObjStop, &PlayerRaycaster::resetToDefault})
+      n += e->Count();
+    return n;
+  }
+};
+
+TEST_F(SeamTest, ANewDeviceHearsThePressesOnlyWhileItIsTheTarget) {
+  Lever* front = MakeLever("FrontLever", {0, 1.75f, 1.5f});
+  Lever* right = MakeLever("RightLever", {1.5f, 1.75f, 0});
+  struct Press {
+    const char* name;
+    hw::Button* button;
+    std::map<std::string, int> heard;  // by the targeted device
+  };
+  const Press presses[] = {
+      {"interact tap", interact, {{"start", 1}, {"stop", 1}, {"click", 1}}},
+      {"grab/use tap", grabUse, {{"useDown", 1}, {"useClick", 1}, {"useUp", 1}}},
+  };
+  struct Look {
+    float yaw;
+    Lever* target;  // none: the ray rests on nothing
+  };
+  for (const Look look : {Look{0, front}, Look{90, right}, Look{180, nullptr}}) {
+    SCOPED_TRACE(look.yaw);
+    Face(look.yaw);
+    ASSERT_EQ(PlayerRaycaster::interactTarget.Get().device, look.target);
+    for (const Press& p : presses) {
+      SCOPED_TRACE(p.name);
+      front->heard.clear();
+      right->heard.clear();
+      p.button->SetInteractable(true);  // whether the targeting offers it is not the point here
+      ASSERT_TRUE(p.button->Tap());
+      const std::map<std::string, int> none;
+      for (Lever* lever : {front, right}) EXPECT_EQ(lever->heard, lever == look.target ? p.heard : none);
+    }
+  }
+  // A disabled device hears nothing, as a subscriber that left would.
+  Face(0);
+  front->heard.clear();
+  front->SetEnabled(false);
+  interact->SetInteractable(true);
+  ASSERT_TRUE(interact->Tap());
+  EXPECT_TRUE(front->heard.empty());
+}
+
+// A release goes where its press went, even if the player looked away in between.
+TEST_F(SeamTest, AReleaseGoesToTheDeviceThePressWentTo) {
+  Lever* front = MakeLever("FrontLever", {0, 1.75f, 1.5f});
+  Lever* right = MakeLever("RightLever", {1.5f, 1.75f, 0});
+  struct Case {
+    const char* name;
+    hw::Button* button;
+    const char* release;
+  };
+  const Case cases[] = {{"interact", interact, "stop"}, {"grab/use", grabUse, "useUp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Face(0);
+    front->heard.clear();
+    right->heard.clear();
+    c.button->SetInteractable(true);
+    ASSERT_TRUE(c.button->Press());
+    Face(90);
+    ASSERT_EQ(PlayerRaycaster::interactTarget.Get().device, right);
+    c.button->Release(hw::Button::kCodePointer, false);  // let go off the button: no click
+    EXPECT_EQ(front->heard[c.release], 1);
+    EXPECT_TRUE(right->heard.empty());
+  }
+  // A device that goes before the release is forgotten, not called.
+  Face(0);
+  grabUse->SetInteractable(true);
+  ASSERT_TRUE(grabUse->Press());
+  hw::GameObject::Destroy(front->gameObject);
+  Frames(1);
+  grabUse->Release(hw::Button::kCodePointer, false);
+  EXPECT_EQ(PlayerRaycaster::interactTarget.Get().device, nullptr);
+}
+
+// Many doors, and no door listens to the HUD: the interact tap reaches only the one looked at.
+TEST_F(SeamTest, OnlyTheTargetedDoorOfManyActsAndNoneListensToTheHud) {
+  const size_t listeners = HudListeners();
+  const float yaws[] = {0, 90, 180, 270};
+  std::vector<CountingDoor*> doors;
+  for (float yaw : yaws) {
+    const glm::vec3 dir = glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)) * glm::vec3(0, 0, 1);
+    doors.push_back(Door(true, glm::vec3(0, 1.5f, 0) + 2.0f * dir));
+    doors.back()->transform->SetEulerAngles({0, yaw, 0});
+  }
+  Frames(1);
+  EXPECT_EQ(HudListeners(), listeners) << "a door subscribes to nothing of the HUD's";
+  for (size_t i = 0; i < doors.size(); ++i) {
+    SCOPED_TRACE(yaws[i]);
+    Face(yaws[i]);
+    ASSERT_EQ(PlayerRaycaster::doorController, doors[i]);
+    ASSERT_TRUE(interact->Tap());
+    for (size_t j = 0; j < doors.size(); ++j) EXPECT_EQ(doors[j]->toggles, j <= i ? 1 : 0) << j;
+  }
 }
 
 }  // namespace
