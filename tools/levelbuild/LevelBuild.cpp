@@ -301,7 +301,7 @@ bool IsMulti(const std::string& k) { return k == "gap" || k == "hatch" || k == "
 
 class Builder {
  public:
-  Builder(const std::string& file, const BuildOptions& o) : file_(file), opt_(o) {}
+  explicit Builder(const std::string& file) : file_(file) {}
 
   bool Build(const Node& doc, std::string& out, BuildStats* stats);
   std::string error;
@@ -473,7 +473,6 @@ class Builder {
     if (Has(e, "tag")) o->tag = StrP(e, "tag", "");
     if (Has(e, "layer")) o->layer = int(NumP(e, "layer", 0));
     if (Has(e, "active")) o->active = BoolP(e, "active", true);
-    if (opt_.backdrop) return;
     if (Has(e, "notwalkable")) o->comps.push_back(Comp("NavMeshModifier", {"mode NotWalkable"}));
     if (Has(e, "walkable")) o->comps.push_back(Comp("NavMeshModifier", {"mode Include"}));
     if (Has(e, "navignore")) o->comps.push_back(Comp("NavMeshModifier", {"mode Ignore"}));
@@ -484,13 +483,12 @@ class Builder {
             bool shadows = true) {
     std::vector<std::string> f = {"shape " + shape, "size " + Vec(size), "color " + Hex(c)};
     if (glow) f.push_back("emission " + Num(glow->r) + " " + Num(glow->g) + " " + Num(glow->b));
-    if (isStatic || opt_.backdrop) f.push_back("static true");
+    if (isStatic) f.push_back("static true");
     if (!shadows) f.push_back("castShadows false");
     o->comps.push_back(Comp("MeshRenderer", f));
     ++stats_.renderers;
   }
   void BoxCol(Obj* o, V3 size, V3 center = {}, bool trigger = false) {
-    if (opt_.backdrop) return;
     std::vector<std::string> f = {"size " + Vec(size)};
     if (std::abs(center.x) + std::abs(center.y) + std::abs(center.z) > 1e-9) f.push_back("center " + Vec(center));
     if (trigger) f.push_back("isTrigger true");
@@ -536,7 +534,6 @@ class Builder {
   void Lamp(Obj* parent, const std::string& name, V3 at, const Col& c, double intensity, double range);
 
   std::string file_;
-  BuildOptions opt_;
   BuildStats stats_;
   std::map<std::string, Col> palette_;
   std::unique_ptr<Obj> root_;
@@ -571,7 +568,7 @@ bool Builder::Shape(const Elem& e, const std::string& shape, Ctx ctx) {
     Mesh(o, shape == "box" ? "Box" : shape == "cylinder" ? "Cylinder" : "Sphere", size, c, !moving,
          hasGlow ? &glow : nullptr, !Has(e, "shadowless"));
   bool solid = BoolP(e, "solid", true);
-  if (solid && !opt_.backdrop) {
+  if (solid) {
     if (shape == "sphere") {
       o->comps.push_back(Comp("SphereCollider", {"radius " + Num(std::max({size.x, size.y, size.z}) / 2)}));
       ++stats_.colliders;
@@ -591,7 +588,7 @@ bool Builder::Group(const Elem& e, Ctx ctx) {
   Obj* o = ctx.parent->Add(e.name.empty() ? "Group" : e.name);
   o->pos = VecP(e, "at", {});
   o->rot = {NumP(e, "pitch", 0), NumP(e, "yaw", 0), NumP(e, "roll", 0)};
-  if (Has(e, "collider") && !opt_.backdrop) BoxCol(o, VecP(e, "collider", {1, 1, 1}), VecP(e, "colliderCenter", {}), Has(e, "trigger"));
+  if (Has(e, "collider")) BoxCol(o, VecP(e, "collider", {1, 1, 1}), VecP(e, "colliderCenter", {}), Has(e, "trigger"));
   Common(o, e);
   Ctx c{o, ctx.moving || Has(e, "moving")};
   for (const Node* n : e.elems)
@@ -600,7 +597,6 @@ bool Builder::Group(const Elem& e, Ctx ctx) {
 }
 
 bool Builder::Point(const Elem& e, Ctx ctx) {
-  if (opt_.backdrop) return true;
   if (e.name.empty()) return Fail(e.node->line, "a point needs a name");
   Obj* o = ctx.parent->Add(e.name);
   o->pos = VecP(e, "at", {});
@@ -613,7 +609,6 @@ bool Builder::Point(const Elem& e, Ctx ctx) {
 }
 
 bool Builder::Zone(const Elem& e, Ctx ctx) {
-  if (opt_.backdrop) return true;
   if (e.name.empty()) return Fail(e.node->line, "a zone needs a name");
   Required(e, "size");
   V3 size = VecP(e, "size", {1, 1, 1});
@@ -629,7 +624,6 @@ bool Builder::Zone(const Elem& e, Ctx ctx) {
 }
 
 bool Builder::LightEl(const Elem& e, Ctx ctx) {
-  if (opt_.backdrop) return true;
   Obj* o = ctx.parent->Add(e.name.empty() ? "Light" : e.name);
   o->pos = VecP(e, "at", {});
   o->rot = {NumP(e, "pitch", 0), NumP(e, "yaw", 0), NumP(e, "roll", 0)};
@@ -647,7 +641,6 @@ void Builder::Lamp(Obj* parent, const std::string& name, V3 at, const Col& c, do
   shade->pos = at;
   Col glow{c.r * 0.9, c.g * 0.9, c.b * 0.9, 1};
   Mesh(shade, "Box", {0.35, 0.12, 0.35}, {0.95, 0.92, 0.85, 1}, true, &glow, false);
-  if (opt_.backdrop) return;
   Obj* l = shade->Add("Light");
   l->pos = {0, -0.15, 0};
   l->comps.push_back(Comp("Light", {"type Point", "color " + Hex(c), "intensity " + Num(intensity), "range " + Num(range)}));
@@ -668,55 +661,48 @@ void Builder::DoorObject(Obj* d, const DoorShape& s) {
     Block(f, "Head", {sg * s.w / 2, s.h + 0.04, 0}, {s.w + 0.16, 0.08, ft}, s.trim, false);
   }
   if (!s.leaf) return;
-  if (s.trigger && !opt_.backdrop) BoxCol(d, {s.w + 0.2, s.h, 1.6}, {sg * s.w / 2, s.h / 2, 0}, true);
-  if (!opt_.backdrop) {
-    // Every leaf is a working door; a passthrough DoorController block adds to these fields
-    // (see MergeDoorScripts), and the door's uID comes from its place in the tree.
-    d->comps.push_back(Comp("DoorController", {std::string("clockWiseOpen ") + (s.hingeRight ? "false" : "true"),
-                                               "openSpeed " + Num(kDoorOpenSpeed),
-                                               "closedSound \"audio/door_locked.wav\"",
-                                               "openDoorSound \"audio/door_open.wav\"",
-                                               "closeDoorSound \"audio/door_close.wav\"",
-                                               "useKeySound \"audio/key_turn.wav\""}));
-    if (s.trigger) d->comps.push_back(Comp("DoorTriggerController", {}));
-  }
+  if (s.trigger) BoxCol(d, {s.w + 0.2, s.h, 1.6}, {sg * s.w / 2, s.h / 2, 0}, true);
+  // Every leaf is a working door; a passthrough DoorController block adds to these fields
+  // (see MergeDoorScripts), and the door's uID comes from its place in the tree.
+  d->comps.push_back(Comp("DoorController", {std::string("clockWiseOpen ") + (s.hingeRight ? "false" : "true"),
+                                             "openSpeed " + Num(kDoorOpenSpeed),
+                                             "closedSound \"audio/door_locked.wav\"",
+                                             "openDoorSound \"audio/door_open.wav\"",
+                                             "closeDoorSound \"audio/door_close.wav\"",
+                                             "useKeySound \"audio/key_turn.wav\""}));
+  if (s.trigger) d->comps.push_back(Comp("DoorTriggerController", {}));
   Obj* leaf = d->Add("Leaf");
   leaf->tag = "Door";
   double lw = s.w - 0.03, lh = s.h - 0.02;
-  bool st = opt_.backdrop;  // a leaf swings; only the backdrop's may be merged
-  if (!opt_.backdrop) {
-    BoxCol(leaf, {lw, lh, s.t}, {sg * (0.015 + lw / 2), 0.01 + lh / 2, 0});
-    if (s.obstacle) {
-      // The carve starts a little out from the hinge: swung open, the leaf stands across the
-      // room and its carve (grown by the agents' radius) must not reach into the doorway;
-      // shut, it still covers every place an agent could pass.
-      double from = std::min(0.5, s.w / 2);
-      leaf->comps.push_back(Comp("NavMeshObstacle", {"size " + Vec({s.w - from, s.h, 0.02}),
-                                                     "center " + Vec({sg * (from + (s.w - from) / 2), s.h / 2, 0})},
-                                 true));
-    }
+  BoxCol(leaf, {lw, lh, s.t}, {sg * (0.015 + lw / 2), 0.01 + lh / 2, 0});
+  if (s.obstacle) {
+    // The carve starts a little out from the hinge: swung open, the leaf stands across the
+    // room and its carve (grown by the agents' radius) must not reach into the doorway;
+    // shut, it still covers every place an agent could pass.
+    double from = std::min(0.5, s.w / 2);
+    leaf->comps.push_back(Comp("NavMeshObstacle", {"size " + Vec({s.w - from, s.h, 0.02}),
+                                                   "center " + Vec({sg * (from + (s.w - from) / 2), s.h / 2, 0})},
+                               true));
   }
   Obj* mesh = leaf->Add("LeafMesh");
   mesh->pos = {sg * (0.015 + lw / 2), 0.01 + lh / 2, 0};
-  Mesh(mesh, "Box", {lw, lh, s.t}, s.color, st);
+  Mesh(mesh, "Box", {lw, lh, s.t}, s.color, false);  // a leaf swings: never merged
   double hx = sg * (s.w - 0.1);
   // One handle and one key hole each, through the leaf and showing on both faces: a door
   // swings, so every renderer on it is a draw call of its own.
   Obj* h = leaf->Add("Handle");
   h->pos = {hx - sg * 0.04, 1.0, 0};
-  Mesh(h, "Box", {0.13, 0.03, s.t + 0.08}, metal_, st, nullptr, false);
+  Mesh(h, "Box", {0.13, 0.03, s.t + 0.08}, metal_, false, nullptr, false);
   if (s.keyhole) {
     Obj* k = leaf->Add("KeyHoleMark");
     k->pos = {hx, 0.88, 0};
-    Mesh(k, "Box", {0.035, 0.07, s.t + 0.012}, dark_, st, nullptr, false);
-    if (!opt_.backdrop) {
-      // The peephole camera: in the leaf's middle plane, looking into the room behind the
-      // door. From there the leaf's own faces are back faces, so the view turned round for
-      // the other side looks through the door as well.
-      Obj* cam = leaf->Add("CameraPlace");
-      cam->pos = {hx, 0.9, 0};
-      cam->rot = {0, 180, 0};
-    }
+    Mesh(k, "Box", {0.035, 0.07, s.t + 0.012}, dark_, false, nullptr, false);
+    // The peephole camera: in the leaf's middle plane, looking into the room behind the
+    // door. From there the leaf's own faces are back faces, so the view turned round for
+    // the other side looks through the door as well.
+    Obj* cam = leaf->Add("CameraPlace");
+    cam->pos = {hx, 0.9, 0};
+    cam->rot = {0, 180, 0};
   }
 }
 
@@ -759,16 +745,14 @@ bool Builder::Ladder(const Elem& e, Ctx ctx) {
   for (int side : {-1, 1}) Block(o, side < 0 ? "RailL" : "RailR", {side * w / 2, top / 2, 0}, {0.06, top, 0.08}, c, false);
   int rungs = int(std::floor(h / 0.3));
   for (int i = 1; i <= rungs; ++i) Block(o, "Rung" + std::to_string(i), {0, i * 0.3, 0}, {w, 0.04, 0.05}, c, false);
-  if (!opt_.backdrop) {
-    // The climber stands on the -Z side facing +Z; at the top they step over onto the floor.
-    Obj* up = o->Add("PointUp");
-    up->pos = {0, 0, -0.35};
-    Obj* down = o->Add("PointDown");
-    down->pos = {0, std::max(0.0, h - 1.4), -0.35};
-    Obj* desc = o->Add("PointToDescend");
-    desc->pos = {0, h, 0.7};
-    desc->rot = {0, 180, 0};
-  }
+  // The climber stands on the -Z side facing +Z; at the top they step over onto the floor.
+  Obj* up = o->Add("PointUp");
+  up->pos = {0, 0, -0.35};
+  Obj* down = o->Add("PointDown");
+  down->pos = {0, std::max(0.0, h - 1.4), -0.35};
+  Obj* desc = o->Add("PointToDescend");
+  desc->pos = {0, h, 0.7};
+  desc->rot = {0, 180, 0};
   Common(o, e);
   return error.empty();
 }
@@ -1221,8 +1205,7 @@ bool Builder::Building(const Elem& e, Ctx ctx) {
         if (Has(oe, "parent")) {
           std::string pn = StrP(oe, "parent", "");
           Obj* z = b->FindChild(pn);
-          // The backdrop has no zones: its doors stay with the building.
-          if (!z && !opt_.backdrop)
+          if (!z)
             return Fail(op.node->line, "no object \"" + pn + "\" in this building to put the door under");
           if (z) {
             if (std::abs(z->rot.x) + std::abs(z->rot.y) + std::abs(z->rot.z) > 1e-9)
@@ -1413,9 +1396,9 @@ bool Builder::Building(const Elem& e, Ctx ctx) {
   for (const Room& rm : rooms) {
     Obj* ro = b->Add(rm.name);
     ro->pos = {rm.r.x0, elev(rm.storey), rm.r.z0};
-    if (!opt_.backdrop && !Has(rm.el, "walkable")) ro->comps.push_back(Comp("NavMeshModifier", {"mode NotWalkable"}));
+    if (!Has(rm.el, "walkable")) ro->comps.push_back(Comp("NavMeshModifier", {"mode NotWalkable"}));
     for (const auto& r : rm.el.raws)
-      if (!opt_.backdrop) ro->comps.push_back(r);
+      ro->comps.push_back(r);
     if (Has(rm.el, "tag")) ro->tag = StrP(rm.el, "tag", "");
     if (Has(rm.el, "lamp")) {
       double ch = elev(rm.storey + 1) - floorT(rm.storey + 1) - elev(rm.storey);
@@ -1453,7 +1436,7 @@ bool Builder::Element(const Node& n, Ctx ctx) {
   Elem e;
   const std::string& k = n.keyword;
   if (!n.raw.empty()) {
-    if (!opt_.backdrop) ctx.parent->comps.push_back(OneFieldALine(Unindent(n.raw)));
+    ctx.parent->comps.push_back(OneFieldALine(Unindent(n.raw)));
     return true;
   }
   if (k == "door" && !n.args.empty() && n.args[0].kind == Token::Ident)
@@ -1538,8 +1521,7 @@ void MergeDoorScripts(Obj& o, const std::string& path) {
   for (auto& k : o.kids) MergeDoorScripts(*k, path + "/" + k->name);
 }
 
-void Write(const Obj& o, int depth, std::string& out, bool backdrop, int& count) {
-  if (backdrop && !o.active) return;
+void Write(const Obj& o, int depth, std::string& out, int& count) {
   std::string ind(size_t(depth) * 2, ' ');
   out += ind + "object \"" + o.name + "\" {\n";
   ++count;
@@ -1554,7 +1536,7 @@ void Write(const Obj& o, int depth, std::string& out, bool backdrop, int& count)
     std::string l;
     while (std::getline(ss, l)) out += (l.empty() ? "" : in2 + l) + "\n";
   }
-  for (const auto& k : o.kids) Write(*k, depth + 1, out, backdrop, count);
+  for (const auto& k : o.kids) Write(*k, depth + 1, out, count);
   out += ind + "}\n";
 }
 
@@ -1603,7 +1585,7 @@ bool Builder::Build(const Node& doc, std::string& out, BuildStats* stats) {
   }
   int count = 0;
   MergeDoorScripts(*root_, root_->name);
-  Write(*root_, 0, out, opt_.backdrop, count);
+  Write(*root_, 0, out, count);
   stats_.objects = count;
   if (stats) *stats = stats_;
   return error.empty();
@@ -1611,24 +1593,23 @@ bool Builder::Build(const Node& doc, std::string& out, BuildStats* stats) {
 
 }  // namespace
 
-bool BuildLevel(const std::string& text, const std::string& fileName, const BuildOptions& options, std::string& sceneText,
-                std::string& error, BuildStats* stats) {
+bool BuildLevel(const std::string& text, const std::string& fileName, std::string& sceneText, std::string& error,
+                BuildStats* stats) {
   Node doc;
   if (!ParseLevelText(text, fileName, doc, error)) return false;
-  Builder b(fileName, options);
+  Builder b(fileName);
   std::string body;
   if (!b.Build(doc, body, stats)) {
     error = b.error;
     return false;
   }
   sceneText = "// Generated by tools/levelbuild from " + fileName +
-              (options.backdrop ? " (the menu's backdrop: looks only)" : "") +
               ". Do not edit: change the level\n// and run `cmake --build <build> --target town_scenes`.\n" + body;
   return true;
 }
 
-bool BuildLevelFile(const std::string& path, const std::string& displayName, const BuildOptions& options,
-                    std::string& sceneText, std::string& error, BuildStats* stats) {
+bool BuildLevelFile(const std::string& path, const std::string& displayName, std::string& sceneText, std::string& error,
+                    BuildStats* stats) {
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     error = path + ": cannot read the file";
@@ -1636,7 +1617,7 @@ bool BuildLevelFile(const std::string& path, const std::string& displayName, con
   }
   std::stringstream ss;
   ss << f.rdbuf();
-  return BuildLevel(ss.str(), displayName, options, sceneText, error, stats);
+  return BuildLevel(ss.str(), displayName, sceneText, error, stats);
 }
 
 }  // namespace levelbuild
