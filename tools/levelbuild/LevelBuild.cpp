@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Expand.h"
 #include "LevelFile.h"
 
 namespace levelbuild {
@@ -1597,6 +1598,7 @@ bool BuildLevel(const std::string& text, const std::string& fileName, std::strin
                 BuildStats* stats) {
   Node doc;
   if (!ParseLevelText(text, fileName, doc, error)) return false;
+  if (!ExpandTemplatesAndRepeats(doc, fileName, error)) return false;
   Builder b(fileName);
   std::string body;
   if (!b.Build(doc, body, stats)) {

@@ -272,6 +272,55 @@ box "Hatch" {
   EXPECT_NEAR(box->size.y, 0.2f, 1e-5f);
 }
 
+// A template's use and a repeat build what the elements written out one by one build.
+TEST(LevelBuildExpand, TemplatesAndRepeatsBuildWhatTheCopiesWrittenOutBuild) {
+  std::string err;
+  const std::string expanded = Build(R"(
+template "Lamp" {
+  cylinder "Pole" { size 0.15 5 0.15 }
+  light "Light" { at 0 4.8 -0.9  range 13 }
+}
+group "Lamps" {
+  use "Lamp" "Lamp1" { at -40 0 4.6 }
+  use "Lamp" "Lamp2" {
+    at 24 0 -4.5  yaw 180
+    box "Sign" { at 0 2 0  size 0.5 0.5 0.05 }
+  }
+}
+repeat 3 step 12 0 0 {
+  patch "Dash##" { rect -94 -0.08 3 0.16  y 0.03 }
+  box "Post#" {
+    at 0 0 5
+    size 0.1 1 0.1
+  }
+}
+)", &err);
+  EXPECT_TRUE(err.empty()) << err;
+  const std::string written = Build(R"(
+group "Lamps" {
+  group "Lamp1" {
+    at -40 0 4.6
+    cylinder "Pole" { size 0.15 5 0.15 }
+    light "Light" { at 0 4.8 -0.9  range 13 }
+  }
+  group "Lamp2" {
+    at 24 0 -4.5  yaw 180
+    cylinder "Pole" { size 0.15 5 0.15 }
+    light "Light" { at 0 4.8 -0.9  range 13 }
+    box "Sign" { at 0 2 0  size 0.5 0.5 0.05 }
+  }
+}
+patch "Dash01" { rect -94 -0.08 3 0.16  y 0.03 }
+box "Post1" { at 0 0 5  size 0.1 1 0.1 }
+patch "Dash02" { rect -82 -0.08 3 0.16  y 0.03 }
+box "Post2" { at 12 0 5  size 0.1 1 0.1 }
+patch "Dash03" { rect -70 -0.08 3 0.16  y 0.03 }
+box "Post3" { at 24 0 5  size 0.1 1 0.1 }
+)");
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(expanded, written);
+}
+
 TEST(LevelBuildErrors, MistakesAreRefusedWithTheirLine) {
   struct Case {
     const char* level;
@@ -288,6 +337,11 @@ TEST(LevelBuildErrors, MistakesAreRefusedWithTheirLine) {
       {"building \"B\" {\n  room \"R\" {\n    rect 0 0 4 4\n    door north 2 \"D\" parent \"Nowhere\"\n  }\n}\n", 4,
        "to put the door under"},
       {"building \"B\" {\n  room \"R\" { rect 0 0 4 4\n", 2, "missing '}' for the block opened here"},
+      {"use \"Lamp\" \"L1\" { at 0 0 0 }\n", 1, "no template \"Lamp\""},
+      {"template \"T\" { box \"B\" { size 1 1 1 } }\ngroup \"G\" {\n  template \"U\" { }\n}\n", 3, "declared at the top level"},
+      {"repeat 3 step 1 0 0 {\n  strip \"S\" { path 0 0, 1 1 }\n}\n", 2, "by their 'at' or 'rect'"},
+      {"repeat 2.5 step 1 0 0 {\n  box \"B\" { size 1 1 1 }\n}\n", 1, "whole number"},
+      {"repeat 2 {\n  box \"B\" { size 1 1 1 }\n}\n", 1, "repeat N step dx dy dz"},
   };
   for (const Case& c : cases) {
     std::string err;
