@@ -51,6 +51,16 @@ bool Tokenize(const std::string& line, std::vector<std::string>& out, std::vecto
       }
       out.push_back(s);
       quoted.push_back(true);
+    } else if (c == '@' && i + 1 < line.size() && line[i + 1] == '"') {
+      // @"a name with spaces": a point named in quotes.
+      size_t close = line.find('"', i + 2);
+      if (close == std::string::npos) {
+        err = "unterminated string";
+        return false;
+      }
+      out.push_back("@" + line.substr(i + 2, close - i - 2));
+      quoted.push_back(false);
+      i = close + 1;
     } else {
       size_t b = i;
       while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
@@ -90,7 +100,7 @@ const CommandForm kCommands[] = {
     {"release", 1, 1, false, "release CONTROL"},
     {"click", 1, 1, false, "click CONTROL"},
     {"hold", 2, 2, false, "hold CONTROL SECONDS"},
-    {"teleport", 4, 5, false, "teleport OBJECT X Y Z [YAW]"},
+    {"teleport", 2, 8, false, "teleport OBJECT X Y Z [YAW] | teleport OBJECT @POINT [offset DX DY DZ] [yaw DEGREES]"},
     {"expect", 3, 64, false, "expect PATH OP VALUE [tol T] [within SECONDS]"},
     {"screenshot", 1, 1, false, "screenshot NAME"},
     {"raise", 1, 1, false, "raise Class.event"},
@@ -101,6 +111,39 @@ const CommandForm kCommands[] = {
     {"overlay", 1, 1, false, "overlay on|off"},
     {"log", 1, 64, false, "log TEXT"},
 };
+
+// `teleport OBJECT @POINT [offset DX DY DZ] [yaw DEGREES]`: the point's name, and the pose
+// relative to it (the offset in the point's frame, the yaw from its facing).
+struct PointPose {
+  std::string point;
+  double dx = 0, dy = 0, dz = 0, yaw = 0;
+};
+
+bool IsPointForm(const ScriptCommand& c) { return c.args.size() >= 2 && !c.quoted[1] && c.args[1].starts_with('@'); }
+
+// Reads the named form; on failure fills why.
+bool ReadPointPose(const ScriptCommand& c, PointPose& out, std::string& why) {
+  const auto& a = c.args;
+  out = PointPose{};
+  out.point = a[1].substr(1);
+  if (out.point.empty()) return why = "teleport: a point's name follows '@'", false;
+  bool haveOffset = false, haveYaw = false;
+  for (size_t i = 2; i < a.size();) {
+    if (a[i] == "offset" && !c.quoted[i] && !haveOffset) {
+      if (i + 3 >= a.size() || !Number(a[i + 1], out.dx) || !Number(a[i + 2], out.dy) || !Number(a[i + 3], out.dz))
+        return why = "offset needs three numbers: offset DX DY DZ", false;
+      haveOffset = true;
+      i += 4;
+    } else if (a[i] == "yaw" && !c.quoted[i] && !haveYaw) {
+      if (i + 1 >= a.size() || !Number(a[i + 1], out.yaw)) return why = "yaw needs a number of degrees", false;
+      haveYaw = true;
+      i += 2;
+    } else {
+      return why = "usage: teleport OBJECT @POINT [offset DX DY DZ] [yaw DEGREES]", false;
+    }
+  }
+  return true;
+}
 
 const std::set<std::string> kOps = {"==", "!=", "<", "<=", ">", ">=", "contains", "!contains"};
 
@@ -170,9 +213,17 @@ bool ParseScript(const std::string& text, const std::string& file, Script& out, 
     if (cmd.name == "stick" && (!needNum(0, "X") || !needNum(1, "Y"))) return false;
     if (cmd.name == "look" && (!needNum(0, "YAW") || !needNum(1, "PITCH"))) return false;
     if (cmd.name == "hold" && !needNum(1, "SECONDS")) return false;
-    if (cmd.name == "teleport")
-      for (size_t i = 1; i < cmd.args.size(); ++i)
-        if (!needNum(i, "a coordinate")) return false;
+    if (cmd.name == "teleport") {
+      if (IsPointForm(cmd)) {
+        PointPose pose;
+        std::string why;
+        if (!ReadPointPose(cmd, pose, why)) return fail(why);
+      } else {
+        if (n != 4 && n != 5) return fail("usage: " + std::string(form->usage));
+        for (size_t i = 1; i < cmd.args.size(); ++i)
+          if (!needNum(i, "a coordinate")) return false;
+      }
+    }
     if (cmd.name == "expect") {
       if (!kOps.count(cmd.args[1])) return fail("unknown comparison '" + cmd.args[1] + "' (== != < <= > >= contains !contains)");
       // Trailing options.
@@ -381,6 +432,22 @@ class Runner {
       Step(std::max(1, Frames(a)));
       if (!host_.UseControl(args[0], ScriptHost::Control::Release, err)) return Error(c, err);
       Step(1);
+    } else if (c.name == "teleport" && IsPointForm(c)) {
+      GameObject* g = Object(args[0]);
+      if (!g) return Error(c, "no object '" + args[0] + "'");
+      PointPose pose;
+      ReadPointPose(c, pose, err);
+      GameObject* p = Point(pose.point, err);
+      if (!p) return Error(c, err);
+      // The point's heading only: its frame stays upright, whatever its tilt.
+      glm::vec3 f = p->transform->Forward();
+      const double heading = std::atan2(double(f.x), double(f.z));
+      const glm::vec3 right{float(std::cos(heading)), 0.0f, float(-std::sin(heading))};
+      const glm::vec3 ahead{float(std::sin(heading)), 0.0f, float(std::cos(heading))};
+      g->transform->SetPosition(p->transform->Position() + right * float(pose.dx) + glm::vec3(0, float(pose.dy), 0) +
+                                ahead * float(pose.dz));
+      g->transform->SetEulerAngles({0.0f, float(heading * 57.29577951308232 + pose.yaw), 0.0f});
+      Step(1);
     } else if (c.name == "teleport") {
       GameObject* g = Object(args[0]);
       if (!g) return Error(c, "no object '" + args[0] + "'");
@@ -462,6 +529,28 @@ class Runner {
   static GameObject* Object(const std::string& name) {
     GameObject* g = GameObject::FindByPath(name);
     return g ? g : GameObject::Find(name);
+  }
+
+  // A named point: an object's path from a scene root, or a name only one object has (a
+  // second object of that name would move the play without a word, so that is an error).
+  static GameObject* Point(const std::string& name, std::string& err) {
+    if (GameObject* g = GameObject::FindByPath(name)) return g;
+    GameObject* found = nullptr;
+    int count = 0;
+    if (name.find('/') == std::string::npos)
+      for (const auto& scene : World::Get().Scenes())
+        for (const auto& o : scene->Objects())
+          if (o->name == name && !o->IsDestroyed()) {
+            found = o.get();
+            ++count;
+          }
+    if (count == 1) return found;
+    if (count > 1) {
+      err = "point '" + name + "' is ambiguous: " + std::to_string(count) + " objects have that name (give its path)";
+      return nullptr;
+    }
+    err = "no point '" + name + "' in the scene (a scene object's path, or a name only one object has)";
+    return nullptr;
   }
 
   int Expect(const ScriptCommand& c) {

@@ -30,6 +30,10 @@ check quests 0 "passed" --script "$s/quests.hws"
 check parse-error 2 "parse_error.hws:3: unknown command 'jump'" --script "$s/parse_error.hws"
 check commands 0 "commands.hws: passed" --script "$s/commands.hws"
 check set-error 2 "set_error.hws:3: Marker/Camera.noSuchField: component Camera has no authored field 'noSuchField'" --script "$s/set_error.hws"
+check points 0 "points.hws: passed" --script "$s/points.hws"
+check point-unknown 2 "point_unknown.hws:3: no point 'Nowhere' in the scene" --script "$s/point_unknown.hws"
+check point-ambiguous 2 "point_ambiguous.hws:2: point 'Twin' is ambiguous: 2 objects" --script "$s/point_ambiguous.hws"
+check point-usage 2 "point_usage.hws:3: offset needs three numbers" --script "$s/point_usage.hws"
 run --script "$s/pass.hws" --dump-state "$tmp/a.json" > /dev/null
 run --script "$s/pass.hws" --dump-state "$tmp/b.json" > /dev/null
 if [ -s "$tmp/a.json" ] && cmp -s "$tmp/a.json" "$tmp/b.json"; then echo "ok   same-seed-dumps"; else echo "FAIL same-seed dumps differ or are empty"; fail=1; fi

@@ -6,12 +6,6 @@
 
 namespace levelbuild {
 
-struct BuildOptions {
-  // The menu's backdrop: the same town, looks only. No colliders, triggers, points, lamps,
-  // passthrough components or inactive objects, and every renderer static.
-  bool backdrop = false;
-};
-
 struct BuildStats {
   int objects = 0;
   int renderers = 0;
@@ -19,11 +13,11 @@ struct BuildStats {
 };
 
 // Builds the scene text. On failure returns false and sets error ("file:line: message").
-bool BuildLevel(const std::string& text, const std::string& fileName, const BuildOptions& options,
-                std::string& sceneText, std::string& error, BuildStats* stats = nullptr);
+bool BuildLevel(const std::string& text, const std::string& fileName, std::string& sceneText, std::string& error,
+                BuildStats* stats = nullptr);
 
 // Reads the file and builds it; the file name in the output header is `displayName`.
-bool BuildLevelFile(const std::string& path, const std::string& displayName, const BuildOptions& options,
-                    std::string& sceneText, std::string& error, BuildStats* stats = nullptr);
+bool BuildLevelFile(const std::string& path, const std::string& displayName, std::string& sceneText, std::string& error,
+                    BuildStats* stats = nullptr);
 
 }  // namespace levelbuild

@@ -1,6 +1,6 @@
-// levelbuild: expands a level description into scene files.
-//   levelbuild LEVEL OUT.scene [--backdrop BACKDROP.scene]   writes them
-//   levelbuild --check LEVEL OUT.scene [--backdrop B.scene]  fails when a file is out of date
+// levelbuild: expands a level description into a scene file.
+//   levelbuild LEVEL OUT.scene           writes it
+//   levelbuild --check LEVEL OUT.scene   fails when the file is out of date
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -42,55 +42,41 @@ std::string BaseName(const std::string& p) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   bool check = false;
-  std::string backdrop;
   std::vector<std::string> files;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--check") {
+  for (const std::string& a : args) {
+    if (a == "--check") {
       check = true;
-    } else if (args[i] == "--backdrop" && i + 1 < args.size()) {
-      backdrop = args[++i];
-    } else if (args[i] == "--help" || args[i] == "-h") {
-      std::puts("usage: levelbuild [--check] LEVEL OUT.scene [--backdrop BACKDROP.scene]");
+    } else if (a == "--help" || a == "-h") {
+      std::puts("usage: levelbuild [--check] LEVEL OUT.scene");
       return 0;
     } else {
-      files.push_back(args[i]);
+      files.push_back(a);
     }
   }
   if (files.size() != 2) {
-    std::fprintf(stderr, "usage: levelbuild [--check] LEVEL OUT.scene [--backdrop BACKDROP.scene]\n");
+    std::fprintf(stderr, "usage: levelbuild [--check] LEVEL OUT.scene\n");
     return 2;
   }
   const std::string display = "data/levels/" + BaseName(files[0]);
-  struct Job {
-    std::string out;
-    bool backdrop;
-  };
-  std::vector<Job> jobs = {{files[1], false}};
-  if (!backdrop.empty()) jobs.push_back({backdrop, true});
-  int rc = 0;
-  for (const Job& j : jobs) {
-    levelbuild::BuildOptions o;
-    o.backdrop = j.backdrop;
-    std::string text, err;
-    levelbuild::BuildStats st;
-    if (!levelbuild::BuildLevelFile(files[0], display, o, text, err, &st)) {
-      std::fprintf(stderr, "%s\n", err.c_str());
-      return 1;
-    }
-    if (check) {
-      std::string old;
-      if (!ReadAll(j.out, old) || old != text) {
-        std::fprintf(stderr, "%s is out of date with %s: rebuild it with the town_scenes target\n", j.out.c_str(),
-                     files[0].c_str());
-        rc = 1;
-      }
-      continue;
-    }
-    if (!WriteAll(j.out, text)) {
-      std::fprintf(stderr, "cannot write %s\n", j.out.c_str());
-      return 1;
-    }
-    std::printf("%s: %d objects, %d renderers, %d colliders\n", j.out.c_str(), st.objects, st.renderers, st.colliders);
+  std::string text, err;
+  levelbuild::BuildStats st;
+  if (!levelbuild::BuildLevelFile(files[0], display, text, err, &st)) {
+    std::fprintf(stderr, "%s\n", err.c_str());
+    return 1;
   }
-  return rc;
+  if (check) {
+    std::string old;
+    if (!ReadAll(files[1], old) || old != text) {
+      std::fprintf(stderr, "%s is out of date with %s: rebuild it with the town_scenes target\n", files[1].c_str(),
+                   files[0].c_str());
+      return 1;
+    }
+    return 0;
+  }
+  if (!WriteAll(files[1], text)) {
+    std::fprintf(stderr, "cannot write %s\n", files[1].c_str());
+    return 1;
+  }
+  std::printf("%s: %d objects, %d renderers, %d colliders\n", files[1].c_str(), st.objects, st.renderers, st.colliders);
+  return 0;
 }

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/scene/SceneFilter.h"
+
 namespace hw {
 
 namespace {
@@ -173,8 +175,14 @@ class Parser {
         if (!Advance() || !EndOfLine()) return std::nullopt;
       } else if (IsIdent("include")) {
         if (!Advance() || cur_.kind != Tok::String) return Fail("expected a file name in quotes after include");
-        if (!Include(cur_.text, doc)) return std::nullopt;
-        if (!Advance() || !EndOfLine()) return std::nullopt;
+        const std::string path = cur_.text;
+        const int line = cur_.line;
+        if (!Advance()) return std::nullopt;
+        // A block after the name keeps only the component types it lists (SceneFilter.h).
+        std::vector<SceneComponentDesc> keep;
+        const bool filtered = cur_.kind == Tok::LBrace;
+        if (filtered && !IncludeFilter(keep)) return std::nullopt;
+        if (!Include(path, line, doc, filtered ? &keep : nullptr) || !EndOfLine()) return std::nullopt;
       } else if (IsIdent("object")) {
         SceneObjectDesc o;
         if (!Object(o)) return std::nullopt;
@@ -213,7 +221,23 @@ class Parser {
     return false;
   }
 
-  bool Include(const std::string& path, SceneDoc& doc) {
+  bool IncludeFilter(std::vector<SceneComponentDesc>& keep) {
+    Advance();
+    while (ok_) {
+      SkipNewlines();
+      if (!ok_) return false;
+      if (cur_.kind == Tok::RBrace) return Advance();
+      if (cur_.kind == Tok::End) return Fail("missing '}' for the include's block"), false;
+      if (!IsIdent("component")) return Fail("an include's block lists the components it keeps: component Type { }"), false;
+      SceneComponentDesc c;
+      if (!Component(c)) return false;
+      keep.push_back(std::move(c));
+    }
+    return false;
+  }
+
+  bool Include(const std::string& path, int line, SceneDoc& doc, const std::vector<SceneComponentDesc>* keep) {
+    cur_.line = line;  // what goes wrong here is the include line's fault
     if (!inc_) {
       Fail("include is not allowed here");
       return false;
@@ -234,6 +258,7 @@ class Parser {
       ok_ = false;
       return false;
     }
+    if (keep) FilterIncludedObjects(sub->roots, *keep);
     for (auto& r : sub->roots) doc.roots.push_back(std::move(r));
     return true;
   }

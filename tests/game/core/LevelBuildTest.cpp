@@ -2,6 +2,8 @@
 // and passthrough blocks, loaded as scenes and probed with rays; and what it refuses.
 #ifdef HW_LEVELBUILD_LINKED
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
@@ -20,11 +23,9 @@
 
 namespace {
 
-std::string Build(const std::string& level, bool backdrop = false, std::string* error = nullptr) {
-  levelbuild::BuildOptions o;
-  o.backdrop = backdrop;
+std::string Build(const std::string& level, std::string* error = nullptr) {
   std::string out, err;
-  bool ok = levelbuild::BuildLevel(level, "test.level", o, out, err);
+  bool ok = levelbuild::BuildLevel(level, "test.level", out, err);
   if (error) *error = err;
   return ok ? out : std::string();
 }
@@ -152,7 +153,7 @@ building "B" {
   EXPECT_NEAR(Ray({10, 1, 10}, {0, -1, 0}).point.y, 0.0f, 1e-3f);
 }
 
-TEST_F(LevelBuild, PassthroughBlocksReachTheSceneAndTheBackdropKeepsOnlyLooks) {
+TEST_F(LevelBuild, PassthroughBlocksReachTheSceneAndALooksOnlyIncludeKeepsOnlyTheRenderers) {
   const char* level = R"(
 building "B" {
   room "R" {
@@ -166,18 +167,36 @@ building "B" {
   }
 }
 )";
-  std::string full = Build(level), looks = Build(level, true);
+  const std::string full = Build(level);
   EXPECT_NE(full.find("component BoxCollider { size 1 1 1 }"), std::string::npos);
   EXPECT_NE(full.find("\"CameraPlace\""), std::string::npos);
   EXPECT_NE(full.find("\"Spot\""), std::string::npos);
-  for (const char* gone : {"BoxCollider", "\"Spot\"", "\"Z\"", "component Light", "NavMeshObstacle", "\"CameraPlace\""})
-    EXPECT_EQ(looks.find(gone), std::string::npos) << gone;
-  // Every renderer of the backdrop is merged into static batches.
-  size_t renderers = 0, statics = 0;
-  for (size_t p = looks.find("MeshRenderer"); p != std::string::npos; p = looks.find("MeshRenderer", p + 1)) ++renderers;
-  for (size_t p = looks.find("static true"); p != std::string::npos; p = looks.find("static true", p + 1)) ++statics;
+  // The menu's way of showing the town: the generated file through a filtered include.
+  static std::string built;
+  built = full;
+  hw::SceneParseError perr;
+  auto looks = hw::ParseSceneText("include \"town.scene\" {\n  component MeshRenderer { static true }\n}\n", "menu.scene",
+                                  perr, [](const std::string&) { return std::optional<std::string>(built); });
+  ASSERT_TRUE(looks) << perr.ToString();
+  size_t fullRenderers = 0;
+  for (size_t p = full.find("component MeshRenderer"); p != std::string::npos; p = full.find("component MeshRenderer", p + 1))
+    ++fullRenderers;
+  size_t renderers = 0, statics = 0, objects = 0;
+  std::function<void(const hw::SceneObjectDesc&)> walk = [&](const hw::SceneObjectDesc& o) {
+    ++objects;
+    for (const char* gone : {"Spot", "Z", "CameraPlace", "Light"}) EXPECT_NE(o.name, gone);
+    for (const auto& c : o.components) {
+      EXPECT_EQ(c.type, "MeshRenderer") << o.name;
+      ++renderers;
+      for (const auto& f : c.fields) statics += f.name == "static" && f.value.atoms[0].text == "true";
+    }
+    for (const auto& k : o.children) walk(k);
+  };
+  for (const auto& r : looks->roots) walk(r);
+  // Every renderer is there, and merged into static batches.
   EXPECT_GT(renderers, 10u);
-  EXPECT_EQ(renderers, statics);
+  EXPECT_EQ(renderers, fullRenderers);
+  EXPECT_EQ(statics, renderers);
   // The same description always gives the same file.
   EXPECT_EQ(Build(level), full);
 }
@@ -253,6 +272,55 @@ box "Hatch" {
   EXPECT_NEAR(box->size.y, 0.2f, 1e-5f);
 }
 
+// A template's use and a repeat build what the elements written out one by one build.
+TEST(LevelBuildExpand, TemplatesAndRepeatsBuildWhatTheCopiesWrittenOutBuild) {
+  std::string err;
+  const std::string expanded = Build(R"(
+template "Lamp" {
+  cylinder "Pole" { size 0.15 5 0.15 }
+  light "Light" { at 0 4.8 -0.9  range 13 }
+}
+group "Lamps" {
+  use "Lamp" "Lamp1" { at -40 0 4.6 }
+  use "Lamp" "Lamp2" {
+    at 24 0 -4.5  yaw 180
+    box "Sign" { at 0 2 0  size 0.5 0.5 0.05 }
+  }
+}
+repeat 3 step 12 0 0 {
+  patch "Dash##" { rect -94 -0.08 3 0.16  y 0.03 }
+  box "Post#" {
+    at 0 0 5
+    size 0.1 1 0.1
+  }
+}
+)", &err);
+  EXPECT_TRUE(err.empty()) << err;
+  const std::string written = Build(R"(
+group "Lamps" {
+  group "Lamp1" {
+    at -40 0 4.6
+    cylinder "Pole" { size 0.15 5 0.15 }
+    light "Light" { at 0 4.8 -0.9  range 13 }
+  }
+  group "Lamp2" {
+    at 24 0 -4.5  yaw 180
+    cylinder "Pole" { size 0.15 5 0.15 }
+    light "Light" { at 0 4.8 -0.9  range 13 }
+    box "Sign" { at 0 2 0  size 0.5 0.5 0.05 }
+  }
+}
+patch "Dash01" { rect -94 -0.08 3 0.16  y 0.03 }
+box "Post1" { at 0 0 5  size 0.1 1 0.1 }
+patch "Dash02" { rect -82 -0.08 3 0.16  y 0.03 }
+box "Post2" { at 12 0 5  size 0.1 1 0.1 }
+patch "Dash03" { rect -70 -0.08 3 0.16  y 0.03 }
+box "Post3" { at 24 0 5  size 0.1 1 0.1 }
+)");
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(expanded, written);
+}
+
 TEST(LevelBuildErrors, MistakesAreRefusedWithTheirLine) {
   struct Case {
     const char* level;
@@ -269,10 +337,15 @@ TEST(LevelBuildErrors, MistakesAreRefusedWithTheirLine) {
       {"building \"B\" {\n  room \"R\" {\n    rect 0 0 4 4\n    door north 2 \"D\" parent \"Nowhere\"\n  }\n}\n", 4,
        "to put the door under"},
       {"building \"B\" {\n  room \"R\" { rect 0 0 4 4\n", 2, "missing '}' for the block opened here"},
+      {"use \"Lamp\" \"L1\" { at 0 0 0 }\n", 1, "no template \"Lamp\""},
+      {"template \"T\" { box \"B\" { size 1 1 1 } }\ngroup \"G\" {\n  template \"U\" { }\n}\n", 3, "declared at the top level"},
+      {"repeat 3 step 1 0 0 {\n  strip \"S\" { path 0 0, 1 1 }\n}\n", 2, "by their 'at' or 'rect'"},
+      {"repeat 2.5 step 1 0 0 {\n  box \"B\" { size 1 1 1 }\n}\n", 1, "whole number"},
+      {"repeat 2 {\n  box \"B\" { size 1 1 1 }\n}\n", 1, "repeat N step dx dy dz"},
   };
   for (const Case& c : cases) {
     std::string err;
-    EXPECT_TRUE(Build(c.level, false, &err).empty()) << c.level;
+    EXPECT_TRUE(Build(c.level, &err).empty()) << c.level;
     EXPECT_NE(err.find("test.level:" + std::to_string(c.line) + ":"), std::string::npos) << err;
     EXPECT_NE(err.find(c.says), std::string::npos) << err;
   }

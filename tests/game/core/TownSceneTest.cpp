@@ -17,6 +17,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
@@ -322,17 +323,12 @@ std::string ReadAll(const std::string& path) {
   return ss.str();
 }
 
-// The checked-in scenes are what the level description builds today.
-TEST(TownLevel, GeneratedScenesAreUpToDateWithTheDescription) {
+// The checked-in scene is what the level description builds today.
+TEST(TownLevel, GeneratedSceneIsUpToDateWithTheDescription) {
   const std::string data = HW_SOURCE_DATA_DIR;
-  for (bool backdrop : {false, true}) {
-    levelbuild::BuildOptions o;
-    o.backdrop = backdrop;
-    std::string text, err;
-    ASSERT_TRUE(levelbuild::BuildLevelFile(data + "/levels/town.level", "data/levels/town.level", o, text, err)) << err;
-    std::string file = data + (backdrop ? "/scenes/town_backdrop.scene" : "/scenes/town_generated.scene");
-    EXPECT_TRUE(text == ReadAll(file)) << file << " is out of date: run the town_scenes target";
-  }
+  std::string text, err;
+  ASSERT_TRUE(levelbuild::BuildLevelFile(data + "/levels/town.level", "data/levels/town.level", text, err)) << err;
+  EXPECT_TRUE(text == ReadAll(data + "/scenes/town_generated.scene")) << "town_generated.scene is out of date: run the town_scenes target";
 }
 #endif
 
@@ -356,6 +352,24 @@ TEST(TownBackdrop, MainMenuLoadsTheTownAsLooksOnly) {
     colliders += int(cs.size());
   }
   EXPECT_EQ(colliders, 0);
+  // Of the town, only its renderers came through, all merged into static batches; nothing
+  // inactive (the police car waits for its call) and no lamp's light.
+  hw::GameObject* town = hw::GameObject::Find("Town");
+  ASSERT_NE(town, nullptr);
+  EXPECT_EQ(hw::GameObject::FindByPath("Town/PoliceZone"), nullptr);
+  std::vector<hw::Component*> all;
+  town->GetComponentsInChildren(all, true);
+  int renderers = 0;
+  for (hw::Component* c : all) {
+    auto* r = dynamic_cast<hw::MeshRenderer*>(c);
+    ASSERT_NE(r, nullptr) << c->gameObject->name;
+    EXPECT_TRUE(r->isStatic) << c->gameObject->name;
+    ++renderers;
+  }
+  EXPECT_GT(renderers, 1000);
+  int lights = 0;
+  for (hw::Light* l : hw::Light::All()) lights += l->gameObject->GetScene() == s;
+  EXPECT_EQ(lights, 1);  // the menu's sun
   // The pivot turns slowly.
   glm::vec3 before = pivot->transform->EulerAngles();
   for (int i = 0; i < 60; ++i) world.Step(1.0 / 60.0);
