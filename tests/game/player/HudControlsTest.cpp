@@ -346,32 +346,6 @@ TEST(BatteryStatus, ReadsTheWholePercentAfterTheChargedText) {
   EXPECT_EQ(PlayerRaycaster::BatteryStatusText("Заряжено", 0.01f), "Заряжено 1%");
 }
 
-TEST(GrabUseButton, ThePictureAndStateFollowTheItemInHand) {
-  using T = InventoryObjType;
-  using S = UseGrabSpriteSelection;
-  using Held = PlayerRaycaster::HeldItem;
-  struct Case {
-    std::optional<Held> inHand;
-    bool interactable;
-    std::optional<S> picture;
-  };
-  const Case cases[] = {
-      {std::nullopt, false, std::nullopt},
-      {Held{T::Key, false, false}, false, S::Grab},
-      {Held{T::Tool, true, false}, true, S::Use},
-      {Held{T::Weapon, true, true}, true, S::Shoot},
-      {Held{T::Weapon, true, false}, true, S::Reload},
-      {Held{T::Flashlight, true, true}, true, S::Use},
-      {Held{T::Flashlight, true, false}, true, S::Reload},
-      {Held{T::Battery, true, false}, true, S::Use},
-  };
-  for (const Case& c : cases) {
-    auto look = PlayerRaycaster::GrabUseLookFor(c.inHand);
-    EXPECT_EQ(look.interactable, c.interactable);
-    EXPECT_EQ(look.picture, c.picture);
-  }
-}
-
 class ItemStatusTest : public HudControlsTest {
  protected:
   void SetUp() override {
@@ -705,38 +679,66 @@ TEST_F(ItemTargetingTest, TappingGrabTakesTheItemInHandAndItLeavesTheRay) {
   EXPECT_FALSE(grabUse->interactable) << "a key in hand is not usable by itself";
 }
 
-// After a reset the grab/use button tells what the item in hand can do.
+// After a reset (the ray leaving what it rested on) the grab/use button tells what the item in
+// hand can do. Each check starts the button in the state the reset must change, and from each
+// of the four pictures, so a reset that leaves the button as it was cannot pass.
 TEST_F(ItemTargetingTest, TheResetLeavesTheGrabButtonAsTheItemInHandWants) {
   using T = InventoryObjType;
   using S = UseGrabSpriteSelection;
-  struct Case {
-    bool inHand;
-    T type;
-    bool usable, charged;
-    bool interactable;
-    S picture;
-  };
-  const Case cases[] = {
-      {false, T::Other, false, false, false, S::Use},  // nothing in hand: the picture stays
-      {true, T::Key, false, false, false, S::Grab},
-      {true, T::Tool, true, false, true, S::Use},
-      {true, T::Weapon, true, true, true, S::Shoot},
-      {true, T::Weapon, true, false, true, S::Reload},
-      {true, T::Flashlight, true, true, true, S::Use},
-      {true, T::Flashlight, true, false, true, S::Reload},
-  };
-  InventoryItem item;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(int(c.type));
-    item.type = c.type;
-    item.usable = c.usable;
-    item.charged = c.charged;
-    M_Inventory::currentInvItem = c.inHand ? &item : nullptr;
-    hud->UseGrabButtonChangeSprite(S::Use);
-    grabUse->SetInteractable(!c.interactable);
+  const S pictures[] = {S::Grab, S::Use, S::Shoot, S::Reload};
+  // The picture after a reset with `inHand` in hand, from `before`.
+  auto resetFrom = [&](InventoryItem* inHand, S before) {
+    M_Inventory::currentInvItem = inHand;
+    hud->UseGrabButtonChangeSprite(before);
+    grabUse->SetInteractable(!(inHand && inHand->usable));
     ray->ResetToDefault();
-    EXPECT_EQ(grabUse->interactable, c.interactable);
-    EXPECT_EQ(hud->useGrabState, c.picture);
+    return hud->useGrabState;
+  };
+
+  // It can be pressed exactly when the item in hand is usable, whatever its kind and charge.
+  InventoryItem any;
+  for (int t = int(T::Key); t <= int(T::Other); ++t)
+    for (bool usable : {false, true})
+      for (bool charged : {false, true}) {
+        any.type = T(t);
+        any.usable = usable;
+        any.charged = charged;
+        resetFrom(&any, S::Grab);
+        EXPECT_EQ(grabUse->interactable, usable) << InventoryObjTypeName(any.type) << (charged ? ", charged" : ", empty");
+      }
+
+  for (S before : pictures) {
+    SCOPED_TRACE(int(before));
+    // Nothing in hand: off, and the picture stays.
+    EXPECT_EQ(resetFrom(nullptr, before), before);
+    EXPECT_FALSE(grabUse->interactable);
+    // What cannot be used is only grabbed.
+    InventoryItem key;
+    key.type = T::Key;
+    EXPECT_EQ(resetFrom(&key, before), S::Grab);
+    // A weapon shoots while charged; once the shot empties it, it asks for a reload.
+    InventoryItem gun;
+    gun.type = T::Weapon;
+    gun.usable = gun.charged = true;
+    EXPECT_EQ(resetFrom(&gun, before), S::Shoot);
+    gun.charged = false;
+    EXPECT_EQ(resetFrom(&gun, before), S::Reload);
+    // A flashlight is used while charged and asks for a reload when flat.
+    InventoryItem torch;
+    torch.type = T::Flashlight;
+    torch.usable = torch.charged = true;
+    EXPECT_EQ(resetFrom(&torch, before), S::Use);
+    torch.charged = false;
+    EXPECT_EQ(resetFrom(&torch, before), S::Reload);
+    // Anything else usable is used, charged or not.
+    for (T other : {T::Tool, T::Trap, T::Battery, T::Other})
+      for (bool charged : {false, true}) {
+        InventoryItem thing;
+        thing.type = other;
+        thing.usable = true;
+        thing.charged = charged;
+        EXPECT_EQ(resetFrom(&thing, before), S::Use) << InventoryObjTypeName(other);
+      }
   }
   M_Inventory::currentInvItem = nullptr;
 }
