@@ -34,7 +34,7 @@ double Spread(const std::vector<uint8_t>& rgba) {
 // An offscreen window, a world that draws into it, and the scene's own cameras set aside.
 class TownShots : public ::testing::Test, protected hw::test::OffscreenWindow {
  protected:
-  // False (and the test skipped by the caller) when no offscreen GL exists here.
+  // The town scene is loaded by each test.
   bool Open(int width, int height) { return OffscreenWindow::Open({width, height, nullptr}); }
   // A camera of our own; the player's steps aside so the shot is ours.
   hw::GameObject* TourCamera() {
@@ -48,7 +48,7 @@ class TownShots : public ::testing::Test, protected hw::test::OffscreenWindow {
 
 TEST_F(TownShots, EveryViewpointShowsItsPlace) {
   const char* dir = std::getenv("HW_TOWN_SHOTS_DIR");
-  if (!Open(960, 540)) GTEST_SKIP() << "no offscreen GL: " << Error();
+  ASSERT_TRUE(Open(960, 540)) << Error();
   world->AddModule<hw::PhysicsWorld>();
   world->AddModule<hw::NavigationWorld>()->settings = TownPlaces::NavSettings();
   std::string err;
@@ -106,7 +106,7 @@ double MeanLight(const std::vector<uint8_t>& rgba) {
 
 // No lamp burns in the basement before the power is on: it is much darker than the house.
 TEST_F(TownShots, TheBasementIsDarkerThanTheRoomsAbove) {
-  if (!Open(480, 270)) GTEST_SKIP() << "no offscreen GL: " << Error();
+  ASSERT_TRUE(Open(480, 270)) << Error();
   std::string err;
   ASSERT_NE(hw::SceneManager::LoadSceneNow(TownPlaces::kSceneName, &err), nullptr) << err;
   hw::GameObject* cam = TourCamera();
@@ -126,7 +126,7 @@ TEST_F(TownShots, TheBasementIsDarkerThanTheRoomsAbove) {
 }
 
 TEST_F(TownShots, TheMenuBackdropShowsTheTown) {
-  if (!Open(960, 540)) GTEST_SKIP() << "no offscreen GL: " << Error();
+  ASSERT_TRUE(Open(960, 540)) << Error();
   std::string err;
   ASSERT_NE(hw::SceneManager::LoadSceneNow("MainMenu", &err), nullptr) << err;
   for (int i = 0; i < 3; ++i) world->Step(1.0 / 60.0);

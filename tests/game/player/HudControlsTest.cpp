@@ -401,12 +401,12 @@ class TargetingTest : public HudControlsTest {
 };
 
 TEST_F(TargetingTest, LookingFromALadderStraightToAHidingPlaceResetsOnceAndRefills) {
-  hw::GameObject* ladder = Box("Ladder", {0, 1.5f, 2}, {0.7f, 3, 0.12f});
+  hw::GameObject* ladder = BoxCentredAt("Ladder", {0, 1.5f, 2}, {0.7f, 3, 0.12f});
   ladder->tag = "Ladder";
   for (const char* n : {"PointUp", "PointDown", "PointToDescend"}) hw::GameObject::Create(n, ladder->transform);
   auto* helper = ladder->AddComponent<LadderHelper>();
   helper->Validate();
-  hw::GameObject* wardrobe = Box("Wardrobe", {2, 1.0f, 0}, {0.1f, 2.2f, 1.2f});
+  hw::GameObject* wardrobe = BoxCentredAt("Wardrobe", {2, 1.0f, 0}, {0.1f, 2.2f, 1.2f});
   wardrobe->tag = "HidePlace";
   hw::GameObject::Create("UnhidePlace", wardrobe->transform);
   auto* place = wardrobe->AddComponent<HidePlace>();
@@ -427,7 +427,7 @@ TEST_F(TargetingTest, LookingFromALadderStraightToAHidingPlaceResetsOnceAndRefil
 }
 
 TEST_F(TargetingTest, AThrowBeingChargedHoldsBackTheResetEvent) {
-  hw::GameObject* ladder = Box("Ladder", {0, 1.5f, 2}, {0.7f, 3, 0.12f});
+  hw::GameObject* ladder = BoxCentredAt("Ladder", {0, 1.5f, 2}, {0.7f, 3, 0.12f});
   ladder->tag = "Ladder";
   M_FPSController* p = PlayerWithRay();
   Frames(2);
@@ -443,7 +443,7 @@ TEST_F(TargetingTest, AThrowBeingChargedHoldsBackTheResetEvent) {
 }
 
 TEST_F(TargetingTest, AUsableObjectFillsItsSlotFromItselfOrItsParent) {
-  hw::GameObject* box = Box("Generator", {0, 1.5f, 2}, {1, 3, 0.2f});
+  hw::GameObject* box = BoxCentredAt("Generator", {0, 1.5f, 2}, {1, 3, 0.2f});
   box->tag = "UsedObject";
   auto* device = hw::GameObject::Create("Device")->AddComponent<TestDevice>();
   box->transform->SetParent(device->transform, true);
@@ -604,7 +604,7 @@ class ItemTargetingTest : public HudControlsTest {
   }
   // A pick-up item lying 1.5 m in front of the player's eyes.
   EditorInventoryItem* Item(InventoryObjType type, const char* name = "Thing", glm::vec3 at = {0, 1.75f, 1.5f}) {
-    hw::GameObject* g = Box(name, at, {0.3f, 0.3f, 0.3f});
+    hw::GameObject* g = BoxCentredAt(name, at, {0.3f, 0.3f, 0.3f});
     g->tag = "InventoryItem";
     g->AddComponent<hw::Rigidbody>()->useGravity = false;
     auto* e = g->AddComponent<EditorInventoryItem>();
@@ -616,7 +616,7 @@ class ItemTargetingTest : public HudControlsTest {
   CountingDoor* Door(bool keyHole, glm::vec3 at = {0, 1.5f, 2}) {
     hw::GameObject* hinge = hw::GameObject::Create("Door");
     hinge->transform->SetPosition(at);
-    hw::GameObject* leaf = Box("Leaf", at, {1, 2.2f, 0.1f});
+    hw::GameObject* leaf = BoxCentredAt("Leaf", at, {1, 2.2f, 0.1f});
     leaf->tag = "Door";
     leaf->transform->SetParent(hinge->transform, true);
     // The peephole's camera place is the leaf's child "CameraPlace".
@@ -744,7 +744,7 @@ TEST_F(ItemTargetingTest, TheResetLeavesTheGrabButtonAsTheItemInHandWants) {
 }
 
 TEST_F(ItemTargetingTest, PressingUseOnATargetedDeviceUsesTheUsableItemInHand) {
-  hw::GameObject* box = Box("Generator", {0, 1.5f, 2}, {1, 3, 0.2f});
+  hw::GameObject* box = BoxCentredAt("Generator", {0, 1.5f, 2}, {1, 3, 0.2f});
   box->tag = "UsedObject";
   auto* device = box->AddComponent<TestDevice>();
   InventoryItem tool;
@@ -771,7 +771,7 @@ TEST_F(ItemTargetingTest, AWeaponInHandAimsFromItsMuzzle) {
   ASSERT_NE(gun->inventoryItem.weapon, nullptr) << "a weapon item gets its weapon script";
   hw::GameObject* muzzle = hw::GameObject::Create("BulletSpawner", gun->transform);
   muzzle->transform->SetLocalPosition({0, 0, 0.3f});
-  Box("Wall", {0, 1.7f, 10}, {4, 4, 0.2f});
+  BoxCentredAt("Wall", {0, 1.7f, 10}, {4, 4, 0.2f});
   Frames(1);
   EXPECT_EQ(gun->inventoryItem.weapon->bulletSpawner, muzzle->transform);
   inventory->AddToInventory(&gun->inventoryItem, false);
@@ -814,7 +814,7 @@ TEST_F(ItemTargetingTest, ADoorIsFoundOnTheLeafsParentOrOnTheLeafItself) {
   player->m_Camera->SetEnabled(true);
 
   // A leaf that carries the script itself, with no parent.
-  hw::GameObject* shed = Box("ShedDoor", {2, 1.5f, 0}, {0.1f, 2.2f, 1});
+  hw::GameObject* shed = BoxCentredAt("ShedDoor", {2, 1.5f, 0}, {0.1f, 2.2f, 1});
   shed->tag = "Door";
   auto* own = shed->AddComponent<CountingDoor>();
   Take();
@@ -855,7 +855,7 @@ TEST_F(ItemTargetingTest, ADoorWithoutAKeyHoleHasNothingToHoldFor) {
 }
 
 TEST_F(ItemTargetingTest, ADrawerSlidesOutAndBackOnTwoTaps) {
-  hw::GameObject* g = Box("Drawer", {0, 1.7f, 1.5f}, {0.6f, 0.3f, 0.5f});
+  hw::GameObject* g = BoxCentredAt("Drawer", {0, 1.7f, 1.5f}, {0.6f, 0.3f, 0.5f});
   g->tag = "Drawer";
   auto* drawer = g->AddComponent<DrawerController>();
   drawer->targetPosition = {0, 1.7f, 1.1f};  // 0.4 m out towards the player
@@ -900,7 +900,7 @@ namespace {
 // target, with its slots, and nothing is reset until the ray leaves for something else.
 TEST_F(ItemTargetingTest, AHideEventShowsItsHintAndKeepsTheTarget) {
   CountingDoor* door = Door(false);
-  hw::GameObject* wire = Box("Wire", {2, 1.75f, 0}, {0.1f, 0.3f, 0.6f});
+  hw::GameObject* wire = BoxCentredAt("Wire", {2, 1.75f, 0}, {0.1f, 0.3f, 0.6f});
   wire->tag = "HideEvent";
   Frames(2);
   ASSERT_EQ(PlayerRaycaster::doorController, door);
