@@ -119,17 +119,19 @@ TEST_F(AuthoredTexts, EveryNameTheCodeAsksForHasThreeTextsInTheFile) {
   }
 }
 
-// A pop-up name written as a literal where the code asks for a pop-up: an argument of a call,
-// or the start of a braced member, whose function or member name speaks of a pop-up or a hint
-// (GetHintByName("x"), PopUpMassages::Find("x"), ShowPopUp("x"), hidePopUp_{"x"}). A pop-up
-// built in place (PopUp{"x"}) and the list's own rules are not asks.
-struct LiteralName {
-  std::string name;
+// Where the code asks for a pop-up by name: the first argument of a call, or the start of a
+// braced member, whose function or member name speaks of a pop-up or a hint
+// (GetHintByName("x"), PopUpMassages::Find("x"), ShowPopUp("x"), hidePopUp_{"x"}), given as a
+// literal or as a PopUpNames constant (named: on the list by construction). A pop-up built in
+// place (PopUp{"x"}) and the list's own rules are not asks.
+struct PopUpAsk {
+  std::string name;  // the literal; empty when named by a constant
   size_t line;
 };
-std::vector<LiteralName> LiteralPopUpNames(const std::string& code) {
-  static const std::regex ask(R"re(\b(\w*(?:PopUp|popUp|Hint|hint)\w*)(?:::\w+)?\s*[({]\s*"([^"]*)")re");
-  std::vector<LiteralName> out;
+std::vector<PopUpAsk> PopUpAsks(const std::string& code) {
+  static const std::regex ask(
+      R"re(\b(\w*(?:PopUp|popUp|Hint|hint)\w*)(?:::\w+)?\s*[({]\s*(?:"([^"]*)"|PopUpNames::\w+))re");
+  std::vector<PopUpAsk> out;
   for (std::sregex_iterator m(code.begin(), code.end(), ask), end; m != end; ++m) {
     const std::string callee = (*m)[1].str();
     if (callee == "PopUp" || callee == "PopUpRule") continue;
@@ -139,13 +141,14 @@ std::vector<LiteralName> LiteralPopUpNames(const std::string& code) {
   return out;
 }
 
-// The finder itself: every way the game's code asks for a pop-up by a literal is found.
-TEST(LiteralPopUpNames, FindsEveryFormOfAskAndNothingElse) {
+// The finder itself: every way the game's code asks for a pop-up is found.
+TEST(PopUpAsks, FindsEveryFormOfAskAndNothingElse) {
   const std::string code = R"(
     PopUpMassages::Instance->GetHintByName("A");
     if (PopUp* p = PopUpMassages::Find( "B" )) {}
     ShowPopUp("C", 2.0f);
     CachedPopUp hidePopUp_{"D"};
+    hud->ShowPopUp(PopUpMassages::Find(PopUpNames::Locked), 2);
     PopUp built{"NotAnAsk"};
     auto other = PopUp{"NotAnAskEither"};
     InvokeCall("NeedKeyPopUp", 2.1f, [] {});
@@ -153,9 +156,9 @@ TEST(LiteralPopUpNames, FindsEveryFormOfAskAndNothingElse) {
     Find("NoPopUpInTheName");
   )";
   std::vector<std::string> names;
-  for (const LiteralName& n : LiteralPopUpNames(code)) names.push_back(n.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C", "D"}));
-  EXPECT_EQ(LiteralPopUpNames(code)[2].line, 4u);
+  for (const PopUpAsk& a : PopUpAsks(code)) names.push_back(a.name);
+  ASSERT_EQ(names, (std::vector<std::string>{"A", "B", "C", "D", ""}));
+  EXPECT_EQ(PopUpAsks(code)[2].line, 4u);
 }
 
 // The rule lists are the code's one list of names: a name written as a literal anywhere in
@@ -171,14 +174,15 @@ TEST_F(AuthoredTexts, EveryLiteralPopUpNameInTheGameCodeIsOnTheList) {
     // The pattern is slow; most files cannot hold an ask at all.
     if (code->find("opUp") == std::string::npos && code->find("Hint") == std::string::npos &&
         code->find("hint") == std::string::npos) continue;
-    for (const LiteralName& n : LiteralPopUpNames(*code)) {
+    for (const PopUpAsk& a : PopUpAsks(*code)) {
       ++asks;
-      EXPECT_NE(FindPopUpRule(n.name), nullptr)
-          << e.path().string() << ":" << n.line << " asks for \"" << n.name << "\", which is on no list";
+      if (a.name.empty()) continue;
+      EXPECT_NE(FindPopUpRule(a.name), nullptr)
+          << e.path().string() << ":" << a.line << " asks for \"" << a.name << "\", which is on no list";
     }
   }
-  // The game does ask by literal today; finding none means the finder has lost its way.
-  EXPECT_GT(asks, 0u) << "no literal ask found under " << game;
+  // The game asks for pop-ups; finding no ask at all means the finder has lost its way.
+  EXPECT_GT(asks, 0u) << "no pop-up ask found under " << game;
 }
 
 TEST_F(AuthoredTexts, TheFilesHoldOneTextPerLanguageInEnumOrder) {
