@@ -11,7 +11,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/system/DebugDraw.h"
-#include "engine/system/Log.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -359,13 +359,7 @@ TEST_F(Render, OverlayShowsWhenDebugDrawIsOn) {
 
 // Without a GL context everything still runs: nothing drawn, one log line, no crash.
 TEST(RenderHeadless, RunsWithoutDrawingAndSaysSoOnce) {
-  struct Sink {
-    int lines = 0;
-  } sink;
-  hw::SetLogSink([](std::string_view, std::string_view line, void* u) {
-    if (line.find("Renderer") != std::string_view::npos) ++static_cast<Sink*>(u)->lines;
-  }, &sink);
-  hw::SetLogToStderr(false);
+  hw::test::LogCapture log;
   {
     hw::Window never;  // not opened: as when no GL can be made
     hw::World world;
@@ -383,11 +377,9 @@ TEST(RenderHeadless, RunsWithoutDrawingAndSaysSoOnce) {
     std::vector<uint8_t> px;
     int w, h;
     EXPECT_FALSE(r->ReadPixels(px, w, h));
-    EXPECT_EQ(sink.lines, 1);
+    EXPECT_EQ(log.CountHolding("Renderer"), 1u);
     EXPECT_FALSE(r->SaveScreenshot("/nonexistent/shot.png"));
   }
-  hw::SetLogSink(nullptr, nullptr);
-  hw::SetLogToStderr(true);
 }
 
 }  // namespace

@@ -1,47 +1,26 @@
 #pragma once
-// A world with an offscreen window and the renderer, and pixel probes of the drawn frame.
+// The shared offscreen window with a scene, builders of what it draws, and pixel probes of the
+// drawn frame.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <vector>
 
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderSettings.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
-#include "engine/render/Window.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/World.h"
-#include "engine/tasks/Time.h"
+#include "support/OffscreenWindow.h"
 
 namespace hw::test {
 
-class RenderFixture : public ::testing::Test {
+class RenderFixture : public ::testing::Test, protected OffscreenWindow {
  protected:
   static constexpr int kW = 320, kH = 240;
 
-  void SetUp() override {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    hw::Time::Reset();
-    hw::RenderSettings::Reset();
-    hw::WindowSettings ws;
-    ws.width = kW;
-    ws.height = kH;
-    ws.hidden = true;
-    ws.vsync = false;
-    ASSERT_TRUE(window.Open(ws)) << window.Error();
-    world = std::make_unique<hw::World>();
-    world->CreateScene("Render");
-    renderer = world->AddModule<hw::Renderer>(&window);
-    ASSERT_TRUE(renderer->Available());
-    renderer->present = false;
-  }
-  void TearDown() override {
-    world.reset();
-    window.Close();
-  }
+  void SetUp() override { ASSERT_TRUE(Open({kW, kH, "Render"})) << Error(); }
+  void TearDown() override { Close(); }
 
   hw::Camera* MakeCamera(glm::vec3 pos = {0, 0, -5}, glm::vec3 euler = {0, 0, 0}) {
     auto* g = hw::GameObject::Create("Main Camera");
@@ -93,9 +72,6 @@ class RenderFixture : public ::testing::Test {
     return n;
   }
 
-  hw::Window window;
-  std::unique_ptr<hw::World> world;
-  hw::Renderer* renderer = nullptr;
   std::vector<uint8_t> pixels;
   int w = 0, h = 0;
 };

@@ -9,7 +9,7 @@
 
 #include "StorageTestUtil.h"
 
-using hwtest::LogCapture;
+using hw::test::LogCapture;
 using hwtest::TempDir;
 namespace File = hw::File;
 

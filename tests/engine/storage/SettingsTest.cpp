@@ -18,7 +18,7 @@
 #include "engine/storage/File.h"
 
 using hw::Settings;
-using hwtest::LogCapture;
+using hw::test::LogCapture;
 using hwtest::ScopedEnv;
 using hwtest::TempDir;
 

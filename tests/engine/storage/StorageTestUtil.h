@@ -1,5 +1,5 @@
 #pragma once
-// A scratch folder per test and a recorder of log lines.
+// A scratch folder per test, the log recorder, and a scoped environment variable.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/system/Log.h"
+#include "support/LogCapture.h"
 
 namespace hwtest {
 
@@ -27,34 +27,8 @@ class TempDir {
   std::string path;
 };
 
-// Records every log line while alive; keeps expected warnings off the test output.
-class LogCapture {
- public:
-  LogCapture() {
-    hw::SetLogSink(&LogCapture::Sink, this);
-    hw::SetLogToStderr(false);
-  }
-  ~LogCapture() {
-    hw::SetLogSink(nullptr, nullptr);
-    hw::SetLogToStderr(true);
-  }
-  bool Has(std::string_view level, std::string_view part) const {
-    for (const auto& [l, line] : lines)
-      if (l == level && line.find(part) != std::string::npos) return true;
-    return false;
-  }
-  size_t Count(std::string_view level) const {
-    size_t n = 0;
-    for (const auto& entry : lines) n += entry.first == level;
-    return n;
-  }
-  std::vector<std::pair<std::string, std::string>> lines;
-
- private:
-  static void Sink(std::string_view level, std::string_view line, void* user) {
-    static_cast<LogCapture*>(user)->lines.emplace_back(std::string(level), std::string(line));
-  }
-};
+// The shared log recorder, by the name these tests have always used.
+using hw::test::LogCapture;
 
 // Sets or unsets an environment variable for one scope.
 class ScopedEnv {

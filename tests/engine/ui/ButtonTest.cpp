@@ -1,6 +1,7 @@
 // Buttons: press, release and click from fingers, keys and code; refusal; several fingers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "UITestUtil.h"
@@ -110,13 +111,24 @@ TEST_F(Buttons, APressAlwaysGetsItsRelease) {
   Up(0, p);
   EXPECT_EQ(rec.log, "Adown Aup ");
 
-  // Destroyed while held: the pointer lets go of it safely.
+  // Destroyed while held: the release comes as it goes, the finger is no longer the UI's,
+  // and the finger's later release reaches nothing.
+  rec.log.clear();
   a->gameObject->SetActive(true);
   Down(0, p);
+  ASSERT_EQ(ui->Held(0), a);
   hw::GameObject::Destroy(a->gameObject);
   world->Step(1.0 / 60);
-  Up(0, p);
-  SUCCEED();
+  ASSERT_EQ(hw::GameObject::Find("A"), nullptr) << "gone by the end of the frame";
+  EXPECT_EQ(rec.log, "Adown Aup ");
+  EXPECT_EQ(ui->Held(0), nullptr);
+  EXPECT_EQ(std::count(hw::Button::All().begin(), hw::Button::All().end(), a), 0);
+  EXPECT_FALSE(Up(0, p)) << "the finger holds nothing now";
+  EXPECT_EQ(rec.log, "Adown Aup ");
+  // The same finger presses the other button as usual.
+  Down(0, CenterOf(b));
+  Up(0, CenterOf(b));
+  EXPECT_EQ(rec.log, "Adown Aup Bdown Bup Bclick ");
 }
 
 TEST_F(Buttons, TwoFingersHoldTwoButtonsAtOnce) {

@@ -3,15 +3,10 @@
 
 #include <stb/stb_image.h>
 
-#include <cstdlib>
 #include <filesystem>
 
-#include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
-#include "engine/render/Window.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/World.h"
-#include "engine/tasks/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -19,36 +14,21 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
+#include "support/OffscreenWindow.h"
 
 namespace {
 
-class HudRender : public ::testing::Test {
+class HudRender : public ::testing::Test, protected hw::test::OffscreenWindow {
  protected:
   static constexpr int kW = 640, kH = 360;
   void SetUp() override {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    hw::Time::Reset();
-    hw::WindowSettings ws;
-    ws.width = kW;
-    ws.height = kH;
-    ws.hidden = true;
-    ws.vsync = false;
-    ASSERT_TRUE(window.Open(ws)) << window.Error();
-    world = std::make_unique<hw::World>();
-    world->CreateScene("Hud");
-    ui = world->AddModule<hw::UISystem>();  // before the renderer: its triangles join this frame
-    renderer = world->AddModule<hw::Renderer>(&window);
-    ASSERT_TRUE(renderer->Available());
-    renderer->present = false;
+    ASSERT_TRUE(Open({kW, kH, "Hud", true})) << Error();
     hw::GameObject* c = hw::GameObject::Create("HUD");
     c->AddComponent<hw::Canvas>()->referenceResolution = {1280, 720};
     c->AddComponent<hw::RectTransform>();
     canvas = c->transform;
   }
-  void TearDown() override {
-    world.reset();
-    window.Close();
-  }
+  void TearDown() override { Close(); }
   hw::RectTransform* Rect(const char* name, glm::vec2 anchor, glm::vec2 size, glm::vec2 pos) {
     auto* g = hw::GameObject::Create(name, canvas);
     auto* rt = g->AddComponent<hw::RectTransform>();
@@ -75,10 +55,6 @@ class HudRender : public ::testing::Test {
     return n;
   }
 
-  hw::Window window;
-  std::unique_ptr<hw::World> world;
-  hw::UISystem* ui = nullptr;
-  hw::Renderer* renderer = nullptr;
   hw::Transform* canvas = nullptr;
 };
 

@@ -1,7 +1,6 @@
 // The town drawn offscreen from the tour's viewpoints: each picture must show something
 // (not one flat colour). With HW_TOWN_SHOTS_DIR set, every place is saved there as a PNG.
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,14 +10,11 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Picture.h"
-#include "engine/render/RenderSettings.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Window.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
-#include "engine/scene/World.h"
 #include "game/core/TownPlaces.h"
+#include "support/OffscreenWindow.h"
 
 namespace {
 
@@ -36,23 +32,10 @@ double Spread(const std::vector<uint8_t>& rgba) {
 }
 
 // An offscreen window, a world that draws into it, and the scene's own cameras set aside.
-class TownShots : public ::testing::Test {
+class TownShots : public ::testing::Test, protected hw::test::OffscreenWindow {
  protected:
-  // False (and the test skipped by the caller) when no offscreen GL exists here.
-  bool Open(int width, int height) {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    hw::WindowSettings ws;
-    ws.width = width;
-    ws.height = height;
-    ws.hidden = true;
-    ws.vsync = false;
-    if (!window.Open(ws)) return false;
-    hw::RenderSettings::Reset();
-    world = std::make_unique<hw::World>();
-    renderer = world->AddModule<hw::Renderer>(&window);
-    renderer->present = false;
-    return true;
-  }
+  // The town scene is loaded by each test.
+  bool Open(int width, int height) { return OffscreenWindow::Open({width, height, nullptr}); }
   // A camera of our own; the player's steps aside so the shot is ours.
   hw::GameObject* TourCamera() {
     for (hw::Camera* other : std::vector<hw::Camera*>(hw::Camera::All())) other->SetEnabled(false);
@@ -60,16 +43,12 @@ class TownShots : public ::testing::Test {
     cam->AddComponent<hw::Camera>()->nearClip = 0.05f;
     return cam;
   }
-  void TearDown() override { world.reset(); }
-
-  hw::Window window;
-  std::unique_ptr<hw::World> world;
-  hw::Renderer* renderer = nullptr;
+  void TearDown() override { Close(); }
 };
 
 TEST_F(TownShots, EveryViewpointShowsItsPlace) {
   const char* dir = std::getenv("HW_TOWN_SHOTS_DIR");
-  if (!Open(960, 540)) GTEST_SKIP() << "no offscreen GL: " << window.Error();
+  ASSERT_TRUE(Open(960, 540)) << Error();
   world->AddModule<hw::PhysicsWorld>();
   world->AddModule<hw::NavigationWorld>()->settings = TownPlaces::NavSettings();
   std::string err;
@@ -127,7 +106,7 @@ double MeanLight(const std::vector<uint8_t>& rgba) {
 
 // No lamp burns in the basement before the power is on: it is much darker than the house.
 TEST_F(TownShots, TheBasementIsDarkerThanTheRoomsAbove) {
-  if (!Open(480, 270)) GTEST_SKIP() << "no offscreen GL: " << window.Error();
+  ASSERT_TRUE(Open(480, 270)) << Error();
   std::string err;
   ASSERT_NE(hw::SceneManager::LoadSceneNow(TownPlaces::kSceneName, &err), nullptr) << err;
   hw::GameObject* cam = TourCamera();
@@ -147,7 +126,7 @@ TEST_F(TownShots, TheBasementIsDarkerThanTheRoomsAbove) {
 }
 
 TEST_F(TownShots, TheMenuBackdropShowsTheTown) {
-  if (!Open(960, 540)) GTEST_SKIP() << "no offscreen GL: " << window.Error();
+  ASSERT_TRUE(Open(960, 540)) << Error();
   std::string err;
   ASSERT_NE(hw::SceneManager::LoadSceneNow("MainMenu", &err), nullptr) << err;
   for (int i = 0; i < 3; ++i) world->Step(1.0 / 60.0);

@@ -13,7 +13,7 @@ class HearingTest : public PerceptionTest {
  protected:
   void Build(const std::vector<std::pair<glm::vec3, glm::vec3>>& boxes = {}) {
     Floor();
-    for (auto& [at, size] : boxes) Box("Block", at, size);
+    for (auto& [at, size] : boxes) BoxStandingAt("Block", at, size);
     Bake();
     player = Player({-20, 0.05f, -20});
     enemy = Enemy({0, 0, 0});

@@ -74,13 +74,13 @@ class PerceptionTest : public ::testing::Test {
     TimeNWeatherController::day = false;
   }
 
-  hw::GameObject* Box(const std::string& name, glm::vec3 bottomCentre, glm::vec3 size) {
+  hw::GameObject* BoxStandingAt(const std::string& name, glm::vec3 bottomCentre, glm::vec3 size) {
     hw::GameObject* g = hw::GameObject::Create(name);
     g->transform->SetPosition(bottomCentre + glm::vec3(0, size.y * 0.5f, 0));
     g->AddComponent<hw::BoxCollider>()->size = size;
     return g;
   }
-  void Floor(float half = 30.0f) { Box("Floor", {0, -1, 0}, {half * 2, 1, half * 2}); }
+  void Floor(float half = 30.0f) { BoxStandingAt("Floor", {0, -1, 0}, {half * 2, 1, half * 2}); }
   void Bake() {
     hw::Physics::SyncTransforms();
     ASSERT_TRUE(nav->BakeScene(*world.ActiveScene()).ok);
@@ -105,7 +105,7 @@ class PerceptionTest : public ::testing::Test {
   EnemyRaycaster* Eyes() { return hw::GameObject::Create("EnemyRaycaster")->AddComponent<EnemyRaycaster>(); }
   NoiseController* Noises() { return hw::GameObject::Create("NoiseController")->AddComponent<NoiseController>(); }
   DangerousZoneController* DangerZone(glm::vec3 bottomCentre, glm::vec3 size) {
-    hw::GameObject* g = Box("DangerousZone", bottomCentre, size);
+    hw::GameObject* g = BoxStandingAt("DangerousZone", bottomCentre, size);
     g->GetComponent<hw::BoxCollider>()->isTrigger = true;
     return g->AddComponent<DangerousZoneController>();
   }

@@ -13,7 +13,7 @@ class SightTest : public PerceptionTest {
  protected:
   void Build(glm::vec3 playerAt, const std::vector<std::pair<glm::vec3, glm::vec3>>& boxes = {}) {
     Floor();
-    for (auto& [at, size] : boxes) Box("Block", at, size);
+    for (auto& [at, size] : boxes) BoxStandingAt("Block", at, size);
     Bake();
     player = Player(playerAt);
     enemy = Enemy({0, 0, 0});

@@ -12,13 +12,13 @@ namespace {
 class ZoneTriggerTest : public PerceptionTest {
  protected:
   hw::GameObject* Trigger(const std::string& name, glm::vec3 bottomCentre, glm::vec3 size) {
-    hw::GameObject* g = Box(name, bottomCentre, size);
+    hw::GameObject* g = BoxStandingAt(name, bottomCentre, size);
     g->GetComponent<hw::BoxCollider>()->isTrigger = true;
     return g;
   }
   // Something else than the player walking in: a loose crate.
   hw::GameObject* Crate(glm::vec3 at) {
-    hw::GameObject* g = Box("Crate", at, {0.5f, 0.5f, 0.5f});
+    hw::GameObject* g = BoxStandingAt("Crate", at, {0.5f, 0.5f, 0.5f});
     g->AddComponent<hw::Rigidbody>()->isKinematic = true;
     return g;
   }

@@ -344,32 +344,6 @@ TEST(BatteryStatus, ReadsTheWholePercentAfterTheChargedText) {
   EXPECT_EQ(PlayerRaycaster::BatteryStatusText("Заряжено", 0.01f), "Заряжено 1%");
 }
 
-TEST(GrabUseButton, ThePictureAndStateFollowTheItemInHand) {
-  using T = InventoryObjType;
-  using S = UseGrabSpriteSelection;
-  using Held = PlayerRaycaster::HeldItem;
-  struct Case {
-    std::optional<Held> inHand;
-    bool interactable;
-    std::optional<S> picture;
-  };
-  const Case cases[] = {
-      {std::nullopt, false, std::nullopt},
-      {Held{T::Key, false, false}, false, S::Grab},
-      {Held{T::Tool, true, false}, true, S::Use},
-      {Held{T::Weapon, true, true}, true, S::Shoot},
-      {Held{T::Weapon, true, false}, true, S::Reload},
-      {Held{T::Flashlight, true, true}, true, S::Use},
-      {Held{T::Flashlight, true, false}, true, S::Reload},
-      {Held{T::Battery, true, false}, true, S::Use},
-  };
-  for (const Case& c : cases) {
-    auto look = PlayerRaycaster::GrabUseLookFor(c.inHand);
-    EXPECT_EQ(look.interactable, c.interactable);
-    EXPECT_EQ(look.picture, c.picture);
-  }
-}
-
 class ItemStatusTest : public HudControlsTest {
  protected:
   void SetUp() override {
@@ -425,12 +399,12 @@ class TargetingTest : public HudControlsTest {
 };
 
 TEST_F(TargetingTest, LookingFromALadderStraightToAHidingPlaceResetsOnceAndRefills) {
-  hw::GameObject* ladder = Box("Ladder", {0, 1.5f, 2}, {0.7f, 3, 0.12f});
+  hw::GameObject* ladder = BoxCentredAt("Ladder", {0, 1.5f, 2}, {0.7f, 3, 0.12f});
   ladder->tag = "Ladder";
   for (const char* n : {"PointUp", "PointDown", "PointToDescend"}) hw::GameObject::Create(n, ladder->transform);
   auto* helper = ladder->AddComponent<LadderHelper>();
   helper->Validate();
-  hw::GameObject* wardrobe = Box("Wardrobe", {2, 1.0f, 0}, {0.1f, 2.2f, 1.2f});
+  hw::GameObject* wardrobe = BoxCentredAt("Wardrobe", {2, 1.0f, 0}, {0.1f, 2.2f, 1.2f});
   wardrobe->tag = "HidePlace";
   hw::GameObject::Create("UnhidePlace", wardrobe->transform);
   auto* place = wardrobe->AddComponent<HidePlace>();
@@ -451,7 +425,7 @@ TEST_F(TargetingTest, LookingFromALadderStraightToAHidingPlaceResetsOnceAndRefil
 }
 
 TEST_F(TargetingTest, AThrowBeingChargedHoldsBackTheResetEvent) {
-  hw::GameObject* ladder = Box("Ladder", {0, 1.5f, 2}, {0.7f, 3, 0.12f});
+  hw::GameObject* ladder = BoxCentredAt("Ladder", {0, 1.5f, 2}, {0.7f, 3, 0.12f});
   ladder->tag = "Ladder";
   M_FPSController* p = PlayerWithRay();
   Frames(2);
@@ -467,7 +441,7 @@ TEST_F(TargetingTest, AThrowBeingChargedHoldsBackTheResetEvent) {
 }
 
 TEST_F(TargetingTest, AUsableObjectFillsItsSlotFromItselfOrItsParent) {
-  hw::GameObject* box = Box("Generator", {0, 1.5f, 2}, {1, 3, 0.2f});
+  hw::GameObject* box = BoxCentredAt("Generator", {0, 1.5f, 2}, {1, 3, 0.2f});
   box->tag = "UsedObject";
   auto* device = hw::GameObject::Create("Device")->AddComponent<TestDevice>();
   box->transform->SetParent(device->transform, true);
@@ -628,7 +602,7 @@ class ItemTargetingTest : public HudControlsTest {
   }
   // A pick-up item lying 1.5 m in front of the player's eyes.
   EditorInventoryItem* Item(InventoryObjType type, const char* name = "Thing", glm::vec3 at = {0, 1.75f, 1.5f}) {
-    hw::GameObject* g = Box(name, at, {0.3f, 0.3f, 0.3f});
+    hw::GameObject* g = BoxCentredAt(name, at, {0.3f, 0.3f, 0.3f});
     g->tag = "InventoryItem";
     g->AddComponent<hw::Rigidbody>()->useGravity = false;
     auto* e = g->AddComponent<EditorInventoryItem>();
@@ -640,7 +614,7 @@ class ItemTargetingTest : public HudControlsTest {
   CountingDoor* Door(bool keyHole, glm::vec3 at = {0, 1.5f, 2}) {
     hw::GameObject* hinge = hw::GameObject::Create("Door");
     hinge->transform->SetPosition(at);
-    hw::GameObject* leaf = Box("Leaf", at, {1, 2.2f, 0.1f});
+    hw::GameObject* leaf = BoxCentredAt("Leaf", at, {1, 2.2f, 0.1f});
     leaf->tag = "Door";
     leaf->transform->SetParent(hinge->transform, true);
     // The peephole's camera place is the leaf's child "CameraPlace".
@@ -703,44 +677,72 @@ TEST_F(ItemTargetingTest, TappingGrabTakesTheItemInHandAndItLeavesTheRay) {
   EXPECT_FALSE(grabUse->interactable) << "a key in hand is not usable by itself";
 }
 
-// After a reset the grab/use button tells what the item in hand can do.
+// After a reset (the ray leaving what it rested on) the grab/use button tells what the item in
+// hand can do. Each check starts the button in the state the reset must change, and from each
+// of the four pictures, so a reset that leaves the button as it was cannot pass.
 TEST_F(ItemTargetingTest, TheResetLeavesTheGrabButtonAsTheItemInHandWants) {
   using T = InventoryObjType;
   using S = UseGrabSpriteSelection;
-  struct Case {
-    bool inHand;
-    T type;
-    bool usable, charged;
-    bool interactable;
-    S picture;
-  };
-  const Case cases[] = {
-      {false, T::Other, false, false, false, S::Use},  // nothing in hand: the picture stays
-      {true, T::Key, false, false, false, S::Grab},
-      {true, T::Tool, true, false, true, S::Use},
-      {true, T::Weapon, true, true, true, S::Shoot},
-      {true, T::Weapon, true, false, true, S::Reload},
-      {true, T::Flashlight, true, true, true, S::Use},
-      {true, T::Flashlight, true, false, true, S::Reload},
-  };
-  InventoryItem item;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(int(c.type));
-    item.type = c.type;
-    item.usable = c.usable;
-    item.charged = c.charged;
-    M_Inventory::currentInvItem = c.inHand ? &item : nullptr;
-    hud->UseGrabButtonChangeSprite(S::Use);
-    grabUse->SetInteractable(!c.interactable);
+  const S pictures[] = {S::Grab, S::Use, S::Shoot, S::Reload};
+  // The picture after a reset with `inHand` in hand, from `before`.
+  auto resetFrom = [&](InventoryItem* inHand, S before) {
+    M_Inventory::currentInvItem = inHand;
+    hud->UseGrabButtonChangeSprite(before);
+    grabUse->SetInteractable(!(inHand && inHand->usable));
     ray->ResetToDefault();
-    EXPECT_EQ(grabUse->interactable, c.interactable);
-    EXPECT_EQ(hud->useGrabState, c.picture);
+    return hud->useGrabState;
+  };
+
+  // It can be pressed exactly when the item in hand is usable, whatever its kind and charge.
+  InventoryItem any;
+  for (int t = int(T::Key); t <= int(T::Other); ++t)
+    for (bool usable : {false, true})
+      for (bool charged : {false, true}) {
+        any.type = T(t);
+        any.usable = usable;
+        any.charged = charged;
+        resetFrom(&any, S::Grab);
+        EXPECT_EQ(grabUse->interactable, usable) << InventoryObjTypeName(any.type) << (charged ? ", charged" : ", empty");
+      }
+
+  for (S before : pictures) {
+    SCOPED_TRACE(int(before));
+    // Nothing in hand: off, and the picture stays.
+    EXPECT_EQ(resetFrom(nullptr, before), before);
+    EXPECT_FALSE(grabUse->interactable);
+    // What cannot be used is only grabbed.
+    InventoryItem key;
+    key.type = T::Key;
+    EXPECT_EQ(resetFrom(&key, before), S::Grab);
+    // A weapon shoots while charged; once the shot empties it, it asks for a reload.
+    InventoryItem gun;
+    gun.type = T::Weapon;
+    gun.usable = gun.charged = true;
+    EXPECT_EQ(resetFrom(&gun, before), S::Shoot);
+    gun.charged = false;
+    EXPECT_EQ(resetFrom(&gun, before), S::Reload);
+    // A flashlight is used while charged and asks for a reload when flat.
+    InventoryItem torch;
+    torch.type = T::Flashlight;
+    torch.usable = torch.charged = true;
+    EXPECT_EQ(resetFrom(&torch, before), S::Use);
+    torch.charged = false;
+    EXPECT_EQ(resetFrom(&torch, before), S::Reload);
+    // Anything else usable is used, charged or not.
+    for (T other : {T::Tool, T::Trap, T::Battery, T::Other})
+      for (bool charged : {false, true}) {
+        InventoryItem thing;
+        thing.type = other;
+        thing.usable = true;
+        thing.charged = charged;
+        EXPECT_EQ(resetFrom(&thing, before), S::Use) << InventoryObjTypeName(other);
+      }
   }
   M_Inventory::currentInvItem = nullptr;
 }
 
 TEST_F(ItemTargetingTest, PressingUseOnATargetedDeviceUsesTheUsableItemInHand) {
-  hw::GameObject* box = Box("Generator", {0, 1.5f, 2}, {1, 3, 0.2f});
+  hw::GameObject* box = BoxCentredAt("Generator", {0, 1.5f, 2}, {1, 3, 0.2f});
   box->tag = "UsedObject";
   auto* device = box->AddComponent<TestDevice>();
   InventoryItem tool;
@@ -767,7 +769,7 @@ TEST_F(ItemTargetingTest, AWeaponInHandAimsFromItsMuzzle) {
   ASSERT_NE(gun->inventoryItem.weapon, nullptr) << "a weapon item gets its weapon script";
   hw::GameObject* muzzle = hw::GameObject::Create("BulletSpawner", gun->transform);
   muzzle->transform->SetLocalPosition({0, 0, 0.3f});
-  Box("Wall", {0, 1.7f, 10}, {4, 4, 0.2f});
+  BoxCentredAt("Wall", {0, 1.7f, 10}, {4, 4, 0.2f});
   Frames(1);
   EXPECT_EQ(gun->inventoryItem.weapon->bulletSpawner, muzzle->transform);
   inventory->AddToInventory(&gun->inventoryItem, false);
@@ -810,7 +812,7 @@ TEST_F(ItemTargetingTest, ADoorIsFoundOnTheLeafsParentOrOnTheLeafItself) {
   player->m_Camera->SetEnabled(true);
 
   // A leaf that carries the script itself, with no parent.
-  hw::GameObject* shed = Box("ShedDoor", {2, 1.5f, 0}, {0.1f, 2.2f, 1});
+  hw::GameObject* shed = BoxCentredAt("ShedDoor", {2, 1.5f, 0}, {0.1f, 2.2f, 1});
   shed->tag = "Door";
   auto* own = shed->AddComponent<CountingDoor>();
   Take();
@@ -851,7 +853,7 @@ TEST_F(ItemTargetingTest, ADoorWithoutAKeyHoleHasNothingToHoldFor) {
 }
 
 TEST_F(ItemTargetingTest, ADrawerSlidesOutAndBackOnTwoTaps) {
-  hw::GameObject* g = Box("Drawer", {0, 1.7f, 1.5f}, {0.6f, 0.3f, 0.5f});
+  hw::GameObject* g = BoxCentredAt("Drawer", {0, 1.7f, 1.5f}, {0.6f, 0.3f, 0.5f});
   g->tag = "Drawer";
   auto* drawer = g->AddComponent<DrawerController>();
   drawer->targetPosition = {0, 1.7f, 1.1f};  // 0.4 m out towards the player
@@ -896,7 +898,7 @@ namespace {
 // target, with its slots, and nothing is reset until the ray leaves for something else.
 TEST_F(ItemTargetingTest, AHideEventShowsItsHintAndKeepsTheTarget) {
   CountingDoor* door = Door(false);
-  hw::GameObject* wire = Box("Wire", {2, 1.75f, 0}, {0.1f, 0.3f, 0.6f});
+  hw::GameObject* wire = BoxCentredAt("Wire", {2, 1.75f, 0}, {0.1f, 0.3f, 0.6f});
   wire->tag = "HideEvent";
   Frames(2);
   ASSERT_EQ(PlayerRaycaster::doorController, door);

@@ -85,7 +85,7 @@ TEST_F(HudTest, JumpAndSitStandReachThePlayer) {
 
 TEST_F(HudTest, TheCameraRayOffersALadderItsHelperServesFromApart) {
   // The level's ladder object with its spots; the helper is authored on another object.
-  hw::GameObject* ladder = Box("Ladder", {0, 1.5f, 2}, {0.7f, 3, 0.12f});
+  hw::GameObject* ladder = BoxCentredAt("Ladder", {0, 1.5f, 2}, {0.7f, 3, 0.12f});
   ladder->tag = "Ladder";
   for (const char* n : {"PointUp", "PointDown", "PointToDescend"}) hw::GameObject::Create(n, ladder->transform);
   auto* helper = hw::GameObject::Create("LadderHelperApart")->AddComponent<LadderHelper>();
@@ -105,7 +105,7 @@ TEST_F(HudTest, TheCameraRayOffersALadderItsHelperServesFromApart) {
 }
 
 TEST_F(HudTest, TheCameraRayOffersAHidingPlaceAndLeavingItOnlyWhereItHitsNothing) {
-  hw::GameObject* wardrobe = Box("Wardrobe", {0, 1.0f, 2}, {1.2f, 2.2f, 0.1f});
+  hw::GameObject* wardrobe = BoxCentredAt("Wardrobe", {0, 1.0f, 2}, {1.2f, 2.2f, 0.1f});
   wardrobe->tag = "HidePlace";
   hw::GameObject::Create("UnhidePlace", wardrobe->transform);
   auto* place = wardrobe->AddComponent<HidePlace>();

@@ -14,7 +14,7 @@ class LadderTest : public PlayerTest {
   void SetUp() override {
     PlayerTest::SetUp();
     Floor();
-    Box("Loft", {0, 2.9f, 5.15f}, {4, 0.2f, 5.7f});
+    BoxCentredAt("Loft", {0, 2.9f, 5.15f}, {4, 0.2f, 5.7f});
     hw::GameObject* g = hw::GameObject::Create("Ladder");
     g->tag = "Ladder";
     g->transform->SetPosition({0, 0, 2});

@@ -51,7 +51,7 @@ TEST_F(MovementTest, AFallFromHeightLandsWithANoise) {
 
 TEST_F(MovementTest, StandingUpUnderALowCeilingIsRefused) {
   Floor();
-  hw::GameObject* ceiling = Box("Ceiling", {0, 1.45f, 0}, {4, 0.5f, 4});  // underside at 1.2
+  hw::GameObject* ceiling = BoxCentredAt("Ceiling", {0, 1.45f, 0}, {4, 0.5f, 4});  // underside at 1.2
   M_FPSController* p = Player();
   Frames(5);
   p->CrouchOnOff();
@@ -75,7 +75,7 @@ TEST_F(MovementTest, StandingUpUnderALowCeilingIsRefused) {
 
 TEST_F(MovementTest, ACrouchedPlayerWalksUnderTheCeilingAtCrouchSpeed) {
   Floor();
-  Box("Ceiling", {0, 1.45f, 6}, {4, 0.5f, 6});  // a tunnel from z = 3 to 9
+  BoxCentredAt("Ceiling", {0, 1.45f, 6}, {4, 0.5f, 6});  // a tunnel from z = 3 to 9
   M_FPSController* p = Player();
   Frames(5);
   p->CrouchOnOff();

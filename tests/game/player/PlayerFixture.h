@@ -89,13 +89,13 @@ class PlayerTest : public ::testing::Test {
     hw::Registry::Get().ResetStatics();
   }
 
-  hw::GameObject* Box(const std::string& name, glm::vec3 centre, glm::vec3 size) {
+  hw::GameObject* BoxCentredAt(const std::string& name, glm::vec3 centre, glm::vec3 size) {
     hw::GameObject* g = hw::GameObject::Create(name);
     g->transform->SetPosition(centre);
     g->AddComponent<hw::BoxCollider>()->size = size;
     return g;
   }
-  void Floor() { Box("Floor", {0, -0.5f, 0}, {40, 1, 40}); }
+  void Floor() { BoxCentredAt("Floor", {0, -0.5f, 0}, {40, 1, 40}); }
 
   // The player as the scene has it, standing at `at` facing +Z.
   M_FPSController* Player(glm::vec3 at = {0, 0.05f, 0}) {

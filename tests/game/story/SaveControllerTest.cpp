@@ -17,6 +17,7 @@
 #include "game/story/SaveController.h"
 #include "game/story/SaveDisableZoneHelper.h"
 #include "game/story/SaveFormat.h"
+#include "support/LogCapture.h"
 
 using storytest::Fields;
 
@@ -43,7 +44,7 @@ class SaveControllerFile : public ::testing::Test {
   void SetUp() override { SaveDisableZoneHelper::saveDisabled = false; }
   void TearDown() override { SaveDisableZoneHelper::saveDisabled = false; }
   storytest::UserDir dir;
-  storytest::LogCapture log;
+  hw::test::LogCapture log;
 };
 
 TEST_F(SaveControllerFile, SaveThenLoadInAFreshControllerGivesTheRecord) {
@@ -233,7 +234,7 @@ class SaveZone : public ::testing::Test {
   }
 
   storytest::UserDir dir;
-  storytest::LogCapture log;
+  hw::test::LogCapture log;
   hw::World world;
   SaveController* saver = nullptr;
   SaveDisableZoneHelper* zone = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// Shared helpers of the story tests: a scratch user folder, log capture, vector files.
+// Shared helpers of the story tests: a scratch user folder and vector files.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,7 +11,6 @@
 #include "engine/storage/File.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/Settings.h"
-#include "engine/system/Log.h"
 #include "support/UserDir.h"
 #include "game/story/SaveData.h"
 #include "game/story/SaveJson.h"
@@ -22,29 +21,6 @@ namespace storytest {
 class UserDir : public hw::test::UserDir {
  public:
   UserDir() : hw::test::UserDir("hw-story") {}
-};
-
-class LogCapture {
- public:
-  LogCapture() {
-    hw::SetLogSink(&LogCapture::Sink, this);
-    hw::SetLogToStderr(false);
-  }
-  ~LogCapture() {
-    hw::SetLogSink(nullptr, nullptr);
-    hw::SetLogToStderr(true);
-  }
-  bool Has(std::string_view part) const {
-    for (const auto& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> lines;
-
- private:
-  static void Sink(std::string_view, std::string_view line, void* user) {
-    static_cast<LogCapture*>(user)->lines.emplace_back(line);
-  }
 };
 
 inline std::string VectorPath(const std::string& name) { return std::string(HW_TEST_DATA_DIR) + "/nrbf/" + name; }

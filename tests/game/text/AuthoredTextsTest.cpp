@@ -3,7 +3,7 @@
 // the checks a translator's review would start with.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -97,42 +97,92 @@ TEST_F(AuthoredTexts, EveryNameTheCodeAsksForHasThreeTextsInTheFile) {
   for (const Entry& e : file) EXPECT_TRUE(byName.emplace(e.key, &e).second) << "duplicate " << e.key;
   std::vector<PopUpRule> rules(CodePopUpRules().begin(), CodePopUpRules().end());
   rules.insert(rules.end(), QuestPopUpRules().begin(), QuestPopUpRules().end());
-  EXPECT_EQ(CodePopUpRules().size(), 27u);
-  EXPECT_EQ(QuestPopUpRules().size(), 22u);
   for (const PopUpRule& rule : rules) {
     auto it = byName.find(std::string(rule.name));
     ASSERT_NE(it, byName.end()) << rule.name;
     for (int l = 0; l < 3; ++l) EXPECT_FALSE(it->second->text[l].empty()) << rule.name;
   }
-  // And the running table holds them with those texts, not placeholders.
+  // And the other way round: a rule dropped from the lists leaves its texts asked for by nobody.
+  for (const Entry& e : file) EXPECT_NE(FindPopUpRule(e.key), nullptr) << e.key << " has texts but no rule";
+  // And the running table holds them with those texts, not placeholders, under the rule the
+  // lists give (a name on both lists must not be given two).
   hw::World world;
   world.CreateScene("MyTestScene");
   auto* table = hw::GameObject::Create("PopUps")->AddComponent<PopUpMassages>();
   for (const PopUpRule& rule : rules) {
     const PopUp* p = table->GetHintByName(rule.name);
     ASSERT_NE(p, nullptr) << rule.name;
+    EXPECT_EQ(p->showLimit, rule.showLimit) << rule.name;
+    EXPECT_EQ(p->interval, rule.interval) << rule.name;
     for (int l = 0; l < 3; ++l)
       EXPECT_EQ(p->displayedTexts[size_t(l)].text, byName[std::string(rule.name)]->text[l]) << rule.name;
   }
 }
 
-// The list above is the code's one list of names: a name written as a literal anywhere in
-// the game's code (instead of a PopUpNames constant) must still be on it.
+// Where the code asks for a pop-up by name: the first argument of a call, or the start of a
+// braced member, whose function or member name speaks of a pop-up or a hint
+// (GetHintByName("x"), PopUpMassages::Find("x"), ShowPopUp("x"), hidePopUp_{"x"}), given as a
+// literal or as a PopUpNames constant (named: on the list by construction). A pop-up built in
+// place (PopUp{"x"}) and the list's own rules are not asks.
+struct PopUpAsk {
+  std::string name;  // the literal; empty when named by a constant
+  size_t line;
+};
+std::vector<PopUpAsk> PopUpAsks(const std::string& code) {
+  static const std::regex ask(
+      R"re(\b(\w*(?:PopUp|popUp|Hint|hint)\w*)(?:::\w+)?\s*[({]\s*(?:"([^"]*)"|PopUpNames::\w+))re");
+  std::vector<PopUpAsk> out;
+  for (std::sregex_iterator m(code.begin(), code.end(), ask), end; m != end; ++m) {
+    const std::string callee = (*m)[1].str();
+    if (callee == "PopUp" || callee == "PopUpRule") continue;
+    const size_t line = 1 + size_t(std::count(code.begin(), code.begin() + m->position(0), '\n'));
+    out.push_back({(*m)[2].str(), line});
+  }
+  return out;
+}
+
+// The finder itself: every way the game's code asks for a pop-up is found.
+TEST(PopUpAsks, FindsEveryFormOfAskAndNothingElse) {
+  const std::string code = R"(
+    PopUpMassages::Instance->GetHintByName("A");
+    if (PopUp* p = PopUpMassages::Find( "B" )) {}
+    ShowPopUp("C", 2.0f);
+    CachedPopUp hidePopUp_{"D"};
+    hud->ShowPopUp(PopUpMassages::Find(PopUpNames::Locked), 2);
+    PopUp built{"NotAnAsk"};
+    auto other = PopUp{"NotAnAskEither"};
+    InvokeCall("NeedKeyPopUp", 2.1f, [] {});
+    PopUpRule{"TheListItself", 1, 0},
+    Find("NoPopUpInTheName");
+  )";
+  std::vector<std::string> names;
+  for (const PopUpAsk& a : PopUpAsks(code)) names.push_back(a.name);
+  ASSERT_EQ(names, (std::vector<std::string>{"A", "B", "C", "D", ""}));
+  EXPECT_EQ(PopUpAsks(code)[2].line, 4u);
+}
+
+// The rule lists are the code's one list of names: a name written as a literal anywhere in
+// the game's code (instead of a PopUpNames constant) must still be on them, or it shows nothing.
 TEST_F(AuthoredTexts, EveryLiteralPopUpNameInTheGameCodeIsOnTheList) {
   const std::filesystem::path game = std::filesystem::path(HW_SOURCE_DATA_DIR).parent_path() / "src" / "game";
   ASSERT_TRUE(std::filesystem::is_directory(game)) << game;
-  const std::regex call(R"re((GetHintByName|PopUpMassages::Find)\(\s*"([^"]*)")re");
-  int seen = 0;
+  size_t asks = 0;
   for (const auto& e : std::filesystem::recursive_directory_iterator(game)) {
     if (!e.is_regular_file() || (e.path().extension() != ".cpp" && e.path().extension() != ".h")) continue;
     const std::optional<std::string> code = hw::File::ReadAll(e.path().string());
     ASSERT_TRUE(code) << e.path();
-    for (std::sregex_iterator m(code->begin(), code->end(), call), end; m != end; ++m) {
-      ++seen;
-      EXPECT_NE(FindPopUpRule((*m)[2].str()), nullptr) << e.path() << " asks for \"" << (*m)[2] << "\"";
+    // The pattern is slow; most files cannot hold an ask at all.
+    if (code->find("opUp") == std::string::npos && code->find("Hint") == std::string::npos &&
+        code->find("hint") == std::string::npos) continue;
+    for (const PopUpAsk& a : PopUpAsks(*code)) {
+      ++asks;
+      if (a.name.empty()) continue;
+      EXPECT_NE(FindPopUpRule(a.name), nullptr)
+          << e.path().string() << ":" << a.line << " asks for \"" << a.name << "\", which is on no list";
     }
   }
-  std::printf("[ literal pop-up names in the game code ] %d\n", seen);
+  // The game asks for pop-ups; finding no ask at all means the finder has lost its way.
+  EXPECT_GT(asks, 0u) << "no pop-up ask found under " << game;
 }
 
 TEST_F(AuthoredTexts, TheFilesHoldOneTextPerLanguageInEnumOrder) {

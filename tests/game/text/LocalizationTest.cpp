@@ -17,7 +17,7 @@
 namespace {
 
 using hwtest::FakeUiText;
-using hwtest::LogCapture;
+using hw::test::LogCapture;
 
 LocalizationForText Record(std::string id, std::vector<std::pair<Languages, std::string>> texts) {
   LocalizationForText r;

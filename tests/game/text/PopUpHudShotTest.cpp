@@ -9,16 +9,10 @@
 
 #include <stb/stb_image.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/render/Renderer.h"
-#include "engine/render/Window.h"
 #include "engine/scene/GameObject.h"
-#include "engine/scene/World.h"
-#include "engine/tasks/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
@@ -27,6 +21,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/text/PopUpTable.h"
 #include "game/text/TextLanguages.h"
+#include "support/OffscreenWindow.h"
 #include "TextTestUtil.h"
 
 namespace {
@@ -36,23 +31,10 @@ constexpr glm::vec2 kBox{880, 132};
 constexpr float kFontPx = 30;
 constexpr size_t kMaxLines = 3;
 
-class PopUpHudShot : public ::testing::Test {
+class PopUpHudShot : public ::testing::Test, protected hw::test::OffscreenWindow {
  protected:
   void SetUp() override {
-    ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    hw::Time::Reset();
-    hw::WindowSettings ws;
-    ws.width = kW;
-    ws.height = kH;
-    ws.hidden = true;
-    ws.vsync = false;
-    ASSERT_TRUE(window.Open(ws)) << window.Error();
-    world = std::make_unique<hw::World>();
-    world->CreateScene("Hud");
-    world->AddModule<hw::UISystem>();
-    renderer = world->AddModule<hw::Renderer>(&window);
-    ASSERT_TRUE(renderer->Available());
-    renderer->present = false;
+    ASSERT_TRUE(Open({kW, kH, "Hud", true})) << Error();
     hw::GameObject* c = hw::GameObject::Create("HUD");
     c->AddComponent<hw::Canvas>()->referenceResolution = {kW, kH};
     c->AddComponent<hw::RectTransform>();
@@ -69,14 +51,8 @@ class PopUpHudShot : public ::testing::Test {
     text->alignment = hw::TextAnchor::MiddleCenter;
     text->wrap = true;
   }
-  void TearDown() override {
-    world.reset();
-    window.Close();
-  }
+  void TearDown() override { Close(); }
 
-  hw::Window window;
-  std::unique_ptr<hw::World> world;
-  hw::Renderer* renderer = nullptr;
   hw::RectTransform* box = nullptr;
   hw::Text* text = nullptr;
 };

@@ -17,7 +17,7 @@
 
 namespace {
 
-using hwtest::LogCapture;
+using hw::test::LogCapture;
 
 PopUp Texts(std::string name, std::vector<std::pair<Languages, std::string>> texts) {
   PopUp p;

@@ -15,6 +15,7 @@
 #include "engine/system/Device.h"
 #include "game/text/LocalizationCatalog.h"
 #include "game/text/TextTarget.h"
+#include "support/LogCapture.h"
 
 namespace hwtest {
 
