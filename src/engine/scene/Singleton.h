@@ -26,27 +26,18 @@ template <class T> bool ClaimInstance(Static<T*>& slot, T* self) {
   return true;
 }
 
-// A slot for the whole run (an owner kept across loads), a plain static: it clears only
-// when its owner is destroyed. onUnload, when given, runs then, once; it is the older form of
-// class clean-up, kept until its last callers hold their state as Statics.
-template <class T> bool ClaimInstance(T*& slot, T* self, void (*onUnload)() = nullptr) {
+// A slot for the whole run (an owner kept across loads) is a plain static: it clears only
+// when its owner is destroyed.
+template <class T> bool ClaimInstance(T*& slot, T* self) {
   if (slot && slot != self) {
     GameObject::Destroy(self->gameObject);
     return false;
   }
   slot = self;
-  self->AddDestroyHook([&slot, self, onUnload] {
-    if (slot != self) return;
-    slot = nullptr;
-    if (onUnload) onUnload();
+  self->AddDestroyHook([&slot, self] {
+    if (slot == self) slot = nullptr;
   });
   return true;
-}
-
-// The same for a slot declared as a Static (Static.h): the scene's unload resets it anyway;
-// this clears it when the owner goes first.
-template <class T> bool ClaimInstance(Static<T*>& slot, T* self, void (*onUnload)() = nullptr) {
-  return ClaimInstance(slot.Get(), self, onUnload);
 }
 
 }  // namespace hw

@@ -948,7 +948,7 @@ class SeamTest : public ItemTargetingTest {
  protected:
   // Tagged as any usable object is; the targeting finds the device on it.
   Lever* MakeLever(const char* name, glm::vec3 at) {
-    hw::GameObject* g = Box(name, at, {0.4f, 0.4f, 0.4f});
+    hw::GameObject* g = BoxCentredAt(name, at, {0.4f, 0.4f, 0.4f});
     g->tag = "UsedObject";
     return g->AddComponent<Lever>();
   }
