@@ -421,7 +421,10 @@ void Animator::SetLook(const QuadrupedLook& look) {
 
 // ---- the frame --------------------------------------------------------------------------------
 
-void Animator::OnLateUpdate() {
+void Animator::OnEnable() { enabled_.Add(this, slot_); }
+void Animator::OnDisable() { enabled_.Remove(slot_); }
+
+void Animator::Tick() {
   const float dt = (unscaledTime ? Time::unscaledDeltaTime : Time::deltaTime) * std::max(0.0f, speed);
   Evaluate(dt);
 }

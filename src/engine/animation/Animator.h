@@ -40,6 +40,7 @@
 #include "engine/animation/Rig.h"
 #include "engine/animation/TransformWatch.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/InstanceList.h"
 #include "engine/tasks/Event.h"
 
 namespace hw {
@@ -155,9 +156,16 @@ class Animator : public Component {
   Transform* Bone(QuadBone b) const { return Bone(int(b)); }
   int BoundBoneCount() const;
 
-  void OnLateUpdate() override;
+  // Every enabled animator, in the order they were enabled (AnimationSystem walks it).
+  static const InstanceList<Animator>& Enabled() { return enabled_; }
+  // One frame's step at this animator's own rate and clock (AnimationSystem calls it).
+  void Tick();
+  void OnEnable() override;
+  void OnDisable() override;
 
  private:
+  static inline InstanceList<Animator> enabled_;
+  InstanceSlot slot_;
   struct Param {
     uint32_t id;
     ParamType type;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/Figures.h"
 #include "engine/scene/GameObject.h"
@@ -21,6 +22,7 @@ class AnimWorld : public ::testing::Test {
   void SetUp() override {
     hw::Time::Reset();
     world.CreateScene("Test");
+    world.AddModule<hw::AnimationSystem>();
   }
   void TearDown() override { hw::Time::Reset(); }
 
