@@ -84,7 +84,10 @@ class Parser {
       if (nl == std::string_view::npos) break;
       pos = nl + 1;
     }
-    if (t.postures.empty()) return Fail("no posture declared (the first one is where figures start)");
+    if (t.postures.empty()) {
+      error_ = file_ + ": no posture declared (the first one is where figures start)";
+      return false;
+    }
     return true;
   }
 
