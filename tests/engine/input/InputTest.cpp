@@ -349,6 +349,50 @@ TEST_F(InputTest, TheStickAnswersToTheNamesTheGameGivesIt) {
 
 // ---- gamepad -----------------------------------------------------------------------------
 
+TEST_F(InputTest, AxisIdsAreInternedOnceAndKeepTheirMeaning) {
+  const AxisId a = Input::Axis("Throttle");
+  EXPECT_TRUE(a.Valid());
+  EXPECT_EQ(Input::Axis("Throttle"), a) << "the same name, the same id";
+  EXPECT_NE(Input::Axis("Brake"), a);
+  Input::SetAxis("Throttle", 0.3f);
+  EXPECT_FLOAT_EQ(Input::GetAxis(a), 0.3f);
+  Input::Reset();  // values go, ids stay
+  EXPECT_EQ(Input::Axis("Throttle"), a);
+  EXPECT_FLOAT_EQ(Input::GetAxis(a), 0.0f);
+  EXPECT_FLOAT_EQ(Input::GetAxis(AxisId{}), 0.0f) << "no axis reads as rest";
+}
+
+// The engine names no action: a game's table of any names and keys is what the buttons are.
+TEST_F(InputTest, TheRegisteredTableIsTheWholeSetOfActions) {
+  InputBindings own;
+  own.actions = {{"Sneeze", {SDL_SCANCODE_Q, SDL_SCANCODE_UNKNOWN}, MouseButton::Middle},
+                 {"Sprint", {SDL_SCANCODE_TAB, SDL_SCANCODE_UNKNOWN}}};
+  own.stickKeys = {{SDL_SCANCODE_I, 0, 1}};
+  own.runAction = "Sprint";
+  own.keyboardWalkMagnitude = 0.5f;
+  Input::SetBindings(own);
+  Input::Reset();
+  EXPECT_EQ(Input::ActionCount(), 2);
+  EXPECT_FALSE(Input::Action("Jump").Valid()) << "the test table's actions are gone";
+  const ActionId sneeze = Input::Action("Sneeze");
+  Input::InjectKey(SDL_SCANCODE_Q, true);
+  EXPECT_TRUE(Input::GetButtonDown(sneeze));
+  EXPECT_EQ(Input::ActionName(sneeze), "Sneeze");
+  Input::InjectKey(SDL_SCANCODE_I, true);
+  EXPECT_FLOAT_EQ(Input::StickMagnitude(), 0.5f) << "the table's own walking magnitude";
+  Input::InjectKey(SDL_SCANCODE_TAB, true);
+  EXPECT_FLOAT_EQ(Input::StickMagnitude(), 1.0f) << "its run action runs";
+  Input::InjectKey(SDL_SCANCODE_W, true);
+  Input::InjectKey(SDL_SCANCODE_TAB, false);
+  EXPECT_FLOAT_EQ(Input::StickMagnitude(), 0.5f) << "W is no movement key of this table";
+  Input::SetCursorCaptured(true);
+  Input::BeginFrame();
+  Input::InjectKey(SDL_SCANCODE_Q, false);
+  Input::InjectMouseButton(MouseButton::Middle, true);
+  EXPECT_TRUE(Input::GetButton(sneeze));
+  Input::SetBindings(TestBindings());
+}
+
 TEST_F(InputTest, GamepadSticksTriggersAndButtons) {
   Input::InjectGamepadAxis(SDL_CONTROLLER_AXIS_LEFTY, -32767);
   EXPECT_NEAR(Input::GetAxis(Input::Axis("Vertical")), 1.0f, 1e-4f);
