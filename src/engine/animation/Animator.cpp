@@ -513,7 +513,7 @@ void Animator::BuildPose(float /*dt*/) {
       if (poseOf[j] == poseOf[i] && e[j] >= 1e-5f) w += e[j];
     scratch_.Clear();
     BuildTablePose(t.poses[size_t(poseOf[i])], scratch_);
-    pose_.AddWeighted(scratch_, w == sum ? 1.0f : w / sum);
+    pose_.AddWeighted(scratch_, w / sum);
   }
 }
 

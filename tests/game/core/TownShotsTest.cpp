@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
@@ -49,6 +50,7 @@ class TownShots : public ::testing::Test {
     if (!window.Open(ws)) return false;
     hw::RenderSettings::Reset();
     world = std::make_unique<hw::World>();
+    world->AddModule<hw::AnimationSystem>();  // the animators, after the late updates
     renderer = world->AddModule<hw::Renderer>(&window);
     renderer->present = false;
     return true;

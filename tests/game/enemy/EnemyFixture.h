@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
 #include "engine/navigation/LocomotionDriver.h"
 #include "engine/navigation/NavMesh.h"
@@ -39,6 +40,7 @@ class EnemyTest : public ::testing::Test {
     hw::Random::Seed(11);
     ClearStatics();
     world.CreateScene("Test");
+    world.AddModule<hw::AnimationSystem>();  // the animators, after the late updates
     nav = world.AddModule<hw::NavigationWorld>();
     nav->useCache = false;
     nav->settings.agentRadius = 0.3f;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
@@ -54,6 +55,7 @@ class PerceptionTest : public ::testing::Test {
     hw::Random::Seed(5);
     ClearStatics();
     world.CreateScene("Test");
+    world.AddModule<hw::AnimationSystem>();  // the animators, after the late updates
     physics = world.AddModule<hw::PhysicsWorld>();
     nav = world.AddModule<hw::NavigationWorld>();
     nav->useCache = false;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/GameObject.h"
@@ -49,6 +50,7 @@ class PopUpHudShot : public ::testing::Test {
     ASSERT_TRUE(window.Open(ws)) << window.Error();
     world = std::make_unique<hw::World>();
     world->CreateScene("Hud");
+    world->AddModule<hw::AnimationSystem>();  // the animators, after the late updates
     world->AddModule<hw::UISystem>();
     renderer = world->AddModule<hw::Renderer>(&window);
     ASSERT_TRUE(renderer->Available());
