@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 #include "engine/animation/ClipAnimation.h"
 #include "engine/animation/Figures.h"
@@ -98,9 +99,14 @@ void Animator::ExposeParameters(const AnimationTable& table) {
 // ---- parameters -----------------------------------------------------------------------------
 
 Animator::Animator() : table_(AnimationTable::Current()) {
-  if (ExposedFor() != table_) {
-    ExposedFor() = table_;
-    ExposeParameters(*table_);
+  {
+    // Scenes may be built on the loading thread.
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    if (ExposedFor() != table_) {
+      ExposedFor() = table_;
+      ExposeParameters(*table_);
+    }
   }
   params_.reserve(table_->params.size() + 8);
   for (const AnimationTable::Param& p : table_->params)
