@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/audio/Audio.h"
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -51,6 +52,7 @@ double RunPatrol(bool withNeighbour, bool withRadar, int& doors, double* worstUs
   double perFrame = -1.0;
   {
     auto world = std::make_unique<hw::World>();
+    world->AddModule<hw::AnimationSystem>();  // the animators, after the late updates
     world->AddModule<hw::PhysicsWorld>();
     world->AddModule<hw::NavigationWorld>()->settings = TownPlaces::NavSettings();
     world->AddModule<hw::UISystem>();

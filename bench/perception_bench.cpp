@@ -3,6 +3,7 @@
 // completeness queries and a path length each), in a yard with walls.
 #include <benchmark/benchmark.h>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
@@ -47,6 +48,7 @@ struct Yard {
     hw::Audio::Init(hw::AudioMode::Silent);
     hw::Input::Reset();
     world.CreateScene("Bench");
+    world.AddModule<hw::AnimationSystem>();  // the animators, after the late updates
     world.AddModule<hw::PhysicsWorld>();
     auto* nav = world.AddModule<hw::NavigationWorld>();
     nav->useCache = false;

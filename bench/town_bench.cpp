@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
@@ -49,6 +50,7 @@ struct Town {
     hw::Time::Reset();
     hw::RenderSettings::Reset();
     world = std::make_unique<hw::World>();
+    world->AddModule<hw::AnimationSystem>();  // the animators, after the late updates
     world->AddModule<hw::PhysicsWorld>();
     nav = world->AddModule<hw::NavigationWorld>();
     nav->settings = TownPlaces::NavSettings();

@@ -16,7 +16,6 @@
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
-#include "game/core/TownPlaces.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/StateQuery.h"
 #include "engine/scene/World.h"
@@ -24,6 +23,7 @@
 #include "engine/storage/Paths.h"
 #include "engine/storage/Settings.h"
 #include "engine/system/Device.h"
+#include "engine/system/GameEntry.h"
 #include "engine/system/Log.h"
 #include "engine/system/Random.h"
 #include "engine/tasks/Time.h"
@@ -139,7 +139,7 @@ bool WriteText(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-int Main(int argc, char** argv) {
+int Main(int argc, char** argv, GameEntry& entry) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto opts = ParseOptions(args, error);
@@ -185,7 +185,7 @@ int Main(int argc, char** argv) {
   }
   if (!o.tourDir.empty()) {
     run.headless = true;  // drawn offscreen
-    if (std::find(args.begin(), args.end(), "--scene") == args.end()) run.scene = TownPlaces::kSceneName;
+    if (std::find(args.begin(), args.end(), "--scene") == args.end()) run.scene = entry.TourScene();
   }
   if (!run.userDir.empty()) Paths::SetPersistentDataPath(run.userDir);
   if (!o.dataDir.empty()) {
@@ -212,8 +212,9 @@ int Main(int argc, char** argv) {
     }
   }
 
+  if (run.scene.empty()) run.scene = entry.StartScene();
   Game game;
-  if (!game.Start(run, error)) {
+  if (!game.Start(run, entry, error)) {
     std::fprintf(stderr, "hushwood: %s\n", error.c_str());
     return 2;
   }
@@ -227,7 +228,7 @@ int Main(int argc, char** argv) {
   }
   int rc;
   if (!o.tourDir.empty()) {
-    rc = RunTour(game, o.tourDir, run.frameTime);
+    rc = RunTour(game, entry.TourViews(), o.tourDir, run.frameTime);
   } else if (!o.script.empty()) {
     if (!o.screenshotDir.empty()) File::CreateDirectories(o.screenshotDir);
     GameScriptHost host(game, run.frameTime, o.screenshotDir);

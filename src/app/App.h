@@ -1,5 +1,9 @@
 #pragma once
-// The hushwood program: command line, window or headless loop.
+// The program: command line, window or headless loop, for the game that entry describes.
+namespace hw {
+class GameEntry;
+}
+
 namespace hw::app {
-int Main(int argc, char** argv);
+int Main(int argc, char** argv, GameEntry& entry);
 }

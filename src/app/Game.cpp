@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/navigation/NavigationWorld.h"
@@ -11,10 +12,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/UISystem.h"
-#include "game/core/TownPlaces.h"
 #include "engine/scene/World.h"
 #include "engine/system/DebugDraw.h"
 #include "engine/system/Device.h"
+#include "engine/system/GameEntry.h"
 #include "engine/system/Log.h"
 
 namespace hw::app {
@@ -27,7 +28,7 @@ Game::~Game() {
   window_.reset();
 }
 
-bool Game::Start(const Options& o, std::string& error) {
+bool Game::Start(const Options& o, GameEntry& entry, std::string& error) {
   bool wantPixels = !o.screenshot.empty() || !o.screenshotDir.empty() || !o.tourDir.empty();
   windowed_ = !o.headless;
   if (windowed_ || wantPixels) {
@@ -51,12 +52,15 @@ bool Game::Start(const Options& o, std::string& error) {
   Audio::Init(windowed_ ? AudioMode::Device : AudioMode::Silent);
   Input::Reset();
   world_ = std::make_unique<World>();
-  // Module order is frame order: physics steps first; the UI lays out and draws before the
-  // renderer presents, and needs the input reset first.
+  // Module order is frame order: animation evaluates first in the late frame (after every
+  // script's late update), so that what follows sees and draws this frame's poses; physics
+  // steps; the UI lays out and draws before the renderer presents, and needs the input reset
+  // first.
+  world_->AddModule<AnimationSystem>();
   world_->AddModule<PhysicsWorld>();
-  // The navmesh is baked for the town's scale: 1 m doors and 0.2 m steps.
-  world_->AddModule<NavigationWorld>()->settings = TownPlaces::NavSettings();
+  world_->AddModule<NavigationWorld>()->settings = entry.NavSettings();
   world_->AddModule<UISystem>();
+  entry.AddModules(*world_);
   renderer_ = world_->AddModule<Renderer>(window_ && window_->HasContext() ? window_.get() : nullptr);
   renderer_->present = windowed_;
   if (window_) {
@@ -80,7 +84,9 @@ bool Game::Frame(double dt, const std::function<void()>& afterInput) {
   Input::BeginFrame();
   if (windowed_ && !PumpEvents()) return false;
   if (afterInput) afterInput();
-  if (Input::GetButtonDown(InputAction::DevOverlay)) DebugDraw::enabled = !DebugDraw::enabled;
+  // The one action the program itself answers, when the game binds it.
+  static const ActionId kDevOverlay = Input::Action("DevOverlay");
+  if (Input::GetButtonDown(kDevOverlay)) DebugDraw::enabled = !DebugDraw::enabled;
   if (Device::QuitRequested()) return false;
   // A window without focus holds the game still.
   if (paused_) {

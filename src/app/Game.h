@@ -8,6 +8,7 @@
 #include "app/Options.h"
 
 namespace hw {
+class GameEntry;
 class Window;
 class Renderer;
 class World;
@@ -21,7 +22,7 @@ class Game {
   ~Game();
   // Opens the window when asked (or offscreen when only screenshots are wanted) and adds
   // the modules. Returns false with a reason when nothing can run.
-  bool Start(const Options& o, std::string& error);
+  bool Start(const Options& o, GameEntry& entry, std::string& error);
   // One frame of dt seconds; afterInput runs once this frame's input is read (scripted play
   // injects there). Returns false when the program should stop.
   bool Frame(double dt, const std::function<void()>& afterInput = nullptr);

@@ -9,7 +9,7 @@ const char* UsageText() {
   return R"(Usage: hushwood [options]
   --help                 show this text
   --version              print the version
-  --scene NAME           start in scene NAME (default MainMenu)
+  --scene NAME           start in scene NAME (default: the game's start scene)
   --headless             no window, no audio device; fixed frame time
   --frames N             stop after N frames
   --seconds S            stop after S game seconds

@@ -8,7 +8,7 @@
 namespace hw::app {
 
 struct Options {
-  std::string scene = "MainMenu";
+  std::string scene;  // empty: the game's start scene
   bool headless = false;
   bool window = false;          // force a window (rerun a script at real speed)
   std::optional<uint64_t> frames;

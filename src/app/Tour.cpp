@@ -8,11 +8,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/storage/File.h"
-#include "game/core/TownPlaces.h"
 
 namespace hw::app {
 
-int RunTour(Game& game, const std::string& dir, double frameTime) {
+int RunTour(Game& game, const std::vector<TourView>& views, const std::string& dir, double frameTime) {
   if (!game.GetRenderer() || !game.GetRenderer()->Available()) {
     std::fprintf(stderr, "hushwood: the tour needs offscreen drawing, which is not available here\n");
     return 2;
@@ -27,11 +26,11 @@ int RunTour(Game& game, const std::string& dir, double frameTime) {
   cam->farClip = 400.0f;
   game.Frame(frameTime);  // settle the scene's first frame
   int failed = 0;
-  for (const TownPlace& p : TownPlaces::Places()) {
-    go->transform->SetPosition(p.viewPosition);
-    go->transform->LookAt(p.viewTarget);
+  for (const TourView& p : views) {
+    go->transform->SetPosition(p.position);
+    go->transform->LookAt(p.target);
     game.Frame(frameTime);
-    std::string path = File::Join(dir, std::string(p.name) + ".png");
+    std::string path = File::Join(dir, p.name + ".png");
     if (game.SaveScreenshot(path)) {
       std::printf("tour: %s\n", path.c_str());
     } else {

@@ -1,12 +1,15 @@
 #pragma once
-// The town tour: one offscreen screenshot per place, from the viewpoints of the places table.
+// The tour: one offscreen screenshot per viewpoint the game gives.
 #include <string>
+#include <vector>
+
+#include "engine/system/GameEntry.h"
 
 namespace hw::app {
 
 class Game;
 
 // Returns 0 when every picture was written, 2 otherwise (with a line on stderr).
-int RunTour(Game& game, const std::string& dir, double frameTime);
+int RunTour(Game& game, const std::vector<TourView>& views, const std::string& dir, double frameTime);
 
 }  // namespace hw::app

@@ -1,3 +1,4 @@
 #include "app/App.h"
+#include "game/core/HushwoodEntry.h"
 
-int main(int argc, char** argv) { return hw::app::Main(argc, argv); }
+int main(int argc, char** argv) { return hw::app::Main(argc, argv, hw::game::Entry()); }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -44,6 +45,7 @@ class OffscreenWindow {
     }
     world = std::make_unique<hw::World>();
     if (o.scene) world->CreateScene(o.scene);
+    world->AddModule<hw::AnimationSystem>();  // the animators, after the late updates
     if (o.ui) ui = world->AddModule<hw::UISystem>();
     renderer = world->AddModule<hw::Renderer>(&window);
     if (!renderer->Available()) {

@@ -1,35 +1,24 @@
 #pragma once
 // The animator: named bool and float parameters, as scripts set them, drive procedural poses
-// of a figure's bones (see Rig.h and Figures.h), evaluated after every frame's late updates.
+// of a figure's bones (see Rig.h and Figures.h), evaluated by AnimationSystem after every
+// frame's late updates.
 //
-// Parameters it understands (any other name is stored and readable, and drives nothing):
-//  floats  "Speed", "Forward"   walk and run cycles, scaled by the value (0.45 walks, 1 runs)
-//          "Turn"               turning (radians of heading error; + is right)
-//          "ClimbingSpeed"      the ladder cycle and its direction (-1..1)
-//          "Speed_f"            the guard animal's gait (about 0.6 walks, 4 runs)
-//  bools   "Crouch"                            crouched stance and walk
-//          "Climbing", "ClimbingToTop", "ClimbingFromTop"   on a ladder, leaving at the top,
-//                                               entering from the top
-//          "SitDown" / "Sitting"   sit down; stays seated until "StandUp" or "GetOutFromCar"
-//          "Lying"                 lie down while set; when cleared (or on "Up") sit up again
-//          "Dizzy"                 stagger dizzily until "StandUp"
-//          "FallForward", "FallBack"  fall on the face or the back, stay down until "StandUp"
-//          "Tranquilized"          collapse asleep until "StandUp"
-//          "CatchUp"               laugh while set
-//          "CatchUP"               a one-shot waking gesture (rubbing the eyes)
-//          "Sit_b", "Eat_b", "Bark_b"  the guard animal sits, eats, barks while set
-// The falls, the dizzy and sleep poses and sitting are latched: a one-frame pulse is enough.
-// Every change is blended over a fraction of a second, so poses never pop.
+// What the parameters mean is the game's: an AnimationTable (AnimationTable.h, read from
+// data/animation/) declares them, the postures, which parameters move a figure between
+// postures, and each posture's pose. An animator declares the table's parameters when it is
+// made; any other name a script sets is stored and readable, and drives nothing. Every
+// change of posture is blended over a fraction of a second, so poses never pop.
 //
 // Per-frame calls should use ids: `static const auto kSpeed = Animator::ParamId("Speed");`.
 // Scene files:
 //   component Animator {
-//     avatar "NeighbourModel"       // the model below this object; default: search all children
+//     avatar "Model"                // the model below this object; default: search all children
 //     speed 1
 //     clipStates ["Disable: MenuHide | MenuShow"]
 //   }
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,9 +26,11 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/animation/AnimationTable.h"
 #include "engine/animation/Rig.h"
 #include "engine/animation/TransformWatch.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/InstanceList.h"
 #include "engine/tasks/Event.h"
 
 namespace hw {
@@ -59,22 +50,6 @@ class IAnimatorIK {
   // weights start at 0 in every pass, so a frame without calls leaves the animated hands.
   virtual void OnAnimatorIK(Animator& animator) = 0;
 };
-
-enum class Posture : uint8_t {
-  Standing,  // idle, walking, running, turning, crouching
-  Climbing,
-  Sitting,
-  Lying,
-  Dizzy,
-  FallenForward,
-  FallenBack,
-  Tranquilized,
-  Laughing,
-  Eating,
-  Barking,
-  Count
-};
-const char* PostureName(Posture p);
 
 class Animator : public Component {
  public:
@@ -146,8 +121,11 @@ class Animator : public Component {
   Event<Animator&> onAnimatorIK;
 
   // ---- state (tests, scripted play, the overlay) ----
-  Posture CurrentPosture() const { return posture_; }
-  float PostureWeight(Posture p) const;
+  const AnimationTable& Table() const { return *table_; }
+  int CurrentPosture() const { return posture_; }  // an index into Table().postures
+  std::string_view PostureName() const;
+  // How far the figure is in a posture (0..1); 0 for a name the table does not have.
+  float PostureWeight(std::string_view posture) const;
   float LocomotionPhase() const { return phase_; }  // 0..1 along the step cycle
   float ClimbPhase() const { return climbPhase_; }
   Transform* Bone(int slot) const { return slot >= 0 && slot < kMaxBones ? bones_[size_t(slot)].t : nullptr; }
@@ -155,9 +133,19 @@ class Animator : public Component {
   Transform* Bone(QuadBone b) const { return Bone(int(b)); }
   int BoundBoneCount() const;
 
-  void OnLateUpdate() override;
+  // Every enabled animator, in the order they were enabled (AnimationSystem walks it).
+  static const InstanceList<Animator>& Enabled() { return enabled_; }
+  // One frame's step at this animator's own rate and clock (AnimationSystem calls it).
+  void Tick();
+  void OnEnable() override;
+  void OnDisable() override;
+  // Makes the table's parameters readable by scripted play ("Player/Animator.Speed"); the
+  // first animator made with a table calls it.
+  static void ExposeParameters(const AnimationTable& table);
 
  private:
+  static inline InstanceList<Animator> enabled_;
+  InstanceSlot slot_;
   struct Param {
     uint32_t id;
     ParamType type;
@@ -185,8 +173,6 @@ class Animator : public Component {
   Param* Find(uint32_t id);
   const Param* Find(uint32_t id) const;
   Param& Ensure(uint32_t id, ParamType type, std::string_view name);
-  float Value(int index) const { return params_[size_t(index)].value; }
-  bool Flag(int index) const { return params_[size_t(index)].value != 0.0f; }
 
   void Bind();
   // Lets go of the bones (and the model) when one of them was destroyed since binding.
@@ -200,10 +186,14 @@ class Animator : public Component {
   void ApplyPose();
   void RunIK();
 
-  void HumanoidPose(Posture p, Pose& out) const;
-  void QuadrupedPose(Posture p, Pose& out) const;
-  void ArmsPose(Pose& out) const;
-  void Locomotion(Pose& out, float drop, float extraLift) const;
+  // A pose of the table on the bound rig: its motion, gestures and offsets (AnimatorPoses.cpp).
+  void BuildTablePose(const AnimationTable::Pose& pose, Pose& out) const;
+  void WalkMotion(Pose& out, float drop, float extraLift) const;
+  void LadderMotion(Pose& out) const;
+  void GaitMotion(Pose& out) const;
+  void ArmsMotion(Pose& out, int climbPosture) const;
+  float Channel(int param) const { return param >= 0 ? params_[size_t(param)].value : 0.0f; }
+  bool Flag(int param) const { return param >= 0 && params_[size_t(param)].value != 0.0f; }
 
   std::vector<Param> params_;
   std::array<BoneBinding, kMaxBones> bones_{};
@@ -219,26 +209,23 @@ class Animator : public Component {
   std::vector<ClipState> clipStates_;
   bool clipStatesBound_ = false;
 
+  // The table's parameters are the first of params_, in its order.
+  std::shared_ptr<const AnimationTable> table_;
+
   // Posture machine and smoothed inputs.
-  Posture posture_ = Posture::Standing;
-  Posture latched_ = Posture::Standing;
-  std::array<float, size_t(Posture::Count)> weight_{};
+  int posture_ = 0;
+  int latched_ = 0;
+  std::array<float, kMaxPostures> weight_{};
   float blendTime_ = 0.3f;
   float move_ = 0.0f, turn_ = 0.0f, crouch_ = 0.0f, climbSpeed_ = 0.0f;
   float toTop_ = 0.0f, fromTop_ = 0.0f;
   float phase_ = 0.0f, climbPhase_ = 0.0f, clock_ = 0.0f;
-  float gesture_ = -1.0f;  // seconds into the waking gesture, < 0 when none
-  bool lastWake_ = false;
+  std::array<float, kMaxGestures> gesture_{};  // seconds into each gesture, < 0 when not playing
+  std::array<bool, kMaxGestures> lastGesture_{};
   Pose pose_, scratch_;
 
   std::array<IKGoalState, 2> ik_{};
   bool inIK_ = false;
-
-  // Indices of the parameters the poses read, resolved once.
-  struct Ids {
-    int speed, forward, turn, climbingSpeed, speedF, crouch, climbing, toTop, fromTop, sitDown, sitting, lying, up,
-        standUp, dizzy, fallForward, fallBack, tranquilized, catchUp, wake, getOut, sitB, eatB, barkB;
-  } ix_{};
 };
 
 }  // namespace hw

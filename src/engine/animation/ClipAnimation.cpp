@@ -38,9 +38,14 @@ void ClipAnimation::OnStart() {
   if (playAutomatically) Play();
 }
 
-void ClipAnimation::OnDisable() { playing_ = false; }
+void ClipAnimation::OnEnable() { enabled_.Add(this, slot_); }
 
-void ClipAnimation::OnLateUpdate() {
+void ClipAnimation::OnDisable() {
+  playing_ = false;
+  enabled_.Remove(slot_);
+}
+
+void ClipAnimation::Tick() {
   if (!playing_ || startFrame_ == Time::frameCount) return;  // a clip started this frame starts next
   const bool real = unscaledTime || (current_ && current_->unscaledTime);
   Advance(real ? Time::unscaledDeltaTime : Time::deltaTime);

@@ -10,6 +10,7 @@
 //
 // Play samples the clip's start at once; the clip advances after every frame's late updates,
 // from the frame after Play, so a clip of length L reports playing for L seconds of frames.
+// The advancing is AnimationSystem's, after every script's late update.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "engine/animation/IAnimatable.h"
 #include "engine/animation/TransformWatch.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/InstanceList.h"
 
 namespace hw {
 
@@ -57,10 +59,16 @@ class ClipAnimation : public Component {
 
   void OnCreate() override;
   void OnStart() override;
+  void OnEnable() override;
   void OnDisable() override;
-  void OnLateUpdate() override;
+  // Every enabled clip animation, in the order they were enabled (AnimationSystem walks it).
+  static const InstanceList<ClipAnimation>& Enabled() { return enabled_; }
+  // One frame's step of the playing clip (AnimationSystem calls it).
+  void Tick();
 
  private:
+  static inline InstanceList<ClipAnimation> enabled_;
+  InstanceSlot slot_;
   struct TransformSink {
     const ClipTrack* track;
     Transform* target;

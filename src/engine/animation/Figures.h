@@ -1,18 +1,21 @@
 #pragma once
-// Articulated figures built from primitives: a humanoid (the neighbour, the children), a
-// four-legged guard animal and a pair of first-person arms. Every bone is a child scene object
+// Articulated figures built from primitives: a humanoid, a four-legged animal and a pair of
+// first-person arms. Every bone is a child scene object
 // named as in Rig.h, carrying a MeshRenderer whose mesh hangs from the bone's joint, so turning
 // a bone's transform swings that part of the body. Decorations (eyes, hair, mask, hat...) are
 // children of the bones with renderers of their own.
 //
 // In a scene file:
-//   object "NeighbourModel" {
+//   object "Model" {
 //     component Figure {
 //       kind Humanoid        // Humanoid, Quadruped or Arms
-//       preset "Neighbour"   // a named look (HumanoidLook::Preset, QuadrupedLook::Preset)
+//       preset "Tall"        // a named look: a file of the looks folder (FigureLooks.cpp)
 //       height 0             // metres; 0 keeps the look's
 //     }
 //   }
+//
+// Named looks are the game's: files `<Name>.figure` in a folder it names with
+// Figures::SetLooksFolder (the format is in data/figures/README.md), read on first use.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,7 +35,7 @@ class GameObject;
 struct HumanoidLook {
   enum class HairStyle : uint8_t { None, Short, Balding, Long };
 
-  std::string name = "Neighbour";
+  std::string name = "Humanoid";
   float height = 1.8f;  // metres, feet to crown; everything scales with it
   float build = 1.0f;   // width of the body and limbs
   float belly = 0.0f;   // 0..1
@@ -48,22 +51,22 @@ struct HumanoidLook {
   bool hat = false;
   glm::vec4 hatColor{0.3f, 0.25f, 0.2f, 1.0f};
   // A mask over the face. It is always built when maskObjectName is set, and shown only
-  // when `mask` is true, so a script can switch it by name (the night mask of the default look).
+  // when `mask` is true, so a script can switch it by name.
   bool mask = false;
   glm::vec4 maskColor{0.96f, 0.95f, 0.92f, 1.0f};
   // Scene-object names of the hair and mask parts (scripts look them up by name).
   std::string hairObjectName = "Hair";
   std::string maskObjectName;  // empty: no mask part
 
-  // Named looks: "Neighbour" (the default, with the switchable night mask), "NeighbourFarmer",
-  // "NeighbourClown" (always masked), "Child", "ChildGirl", "Player" (the first-person arms).
-  // An unknown name gives the default look under that name.
+  // A named look of the looks folder. An empty name gives these defaults; an unknown one
+  // gives them under that name, with a warning.
   static HumanoidLook Preset(std::string_view presetName);
-  static const std::vector<std::string>& PresetNames();
+  // The humanoid looks of the folder, by name.
+  static std::vector<std::string> PresetNames();
 };
 
 struct QuadrupedLook {
-  std::string name = "GuardDog";
+  std::string name = "Quadruped";
   float shoulderHeight = 0.55f;  // metres; everything scales with it
   float length = 1.0f;           // body length factor
   glm::vec4 fur{0.36f, 0.27f, 0.2f, 1.0f};
@@ -72,7 +75,7 @@ struct QuadrupedLook {
   glm::vec4 collar{0.7f, 0.1f, 0.1f, 1.0f};
   glm::vec4 eyes{0.06f, 0.05f, 0.04f, 1.0f};
 
-  // "GuardDog", "BlackDog".
+  // A named look of the looks folder, as HumanoidLook::Preset.
   static QuadrupedLook Preset(std::string_view presetName);
 };
 
@@ -85,7 +88,7 @@ class Figure : public Component {
 
   // Authored: the kind and a named look; height 0 keeps the preset's.
   RigKind kind = RigKind::Humanoid;
-  std::string preset = "Neighbour";
+  std::string preset;
   float height = 0.0f;
 
   void OnCreate() override { EnsureBuilt(); }
@@ -112,6 +115,9 @@ class Figure : public Component {
 };
 
 namespace Figures {
+// The folder of the named looks: below the data folder, or absolute. Read on first use; a
+// broken file is logged with its line and left out.
+void SetLooksFolder(std::string folder);
 // Each makes a new object under parent (null: a scene root) holding a Figure and its bones.
 Figure* BuildHumanoid(Transform* parent, const HumanoidLook& look);
 Figure* BuildQuadruped(Transform* parent, const QuadrupedLook& look);

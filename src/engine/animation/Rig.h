@@ -12,9 +12,9 @@
 namespace hw {
 
 enum class RigKind : uint8_t {
-  Humanoid,   // the neighbour, the children
-  Quadruped,  // the guard animal
-  Arms,       // the player's first-person arms
+  Humanoid,   // two legs, two arms
+  Quadruped,  // four legs, a tail
+  Arms,       // a pair of first-person arms
 };
 
 constexpr int kMaxBones = 20;

@@ -1,28 +1,27 @@
 #pragma once
-// Logical buttons and the one table that binds keys, mouse buttons and gamepad buttons to
-// them. The HUD and the player read buttons by these names; nothing else names a key.
+// Logical buttons ("actions") and what binds keys, mouse buttons and gamepad buttons to them.
+// The engine knows no action by name: the game registers its table once (Input::SetBindings)
+// and everything else resolves an action's id from its name, once, and reads it by id.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <SDL2/SDL_gamecontroller.h>
 #include <SDL2/SDL_scancode.h>
 
 namespace hw {
 
-enum class InputAction : uint8_t {
-  Interact,    // hold to peek through a key hole or to hide
-  GrabUse,
-  Throw,       // hold to charge
-  Jump,
-  Crouch,
-  Pause,
-  Help,
-  Run,         // held with the movement keys: full stick instead of walking
-  DevOverlay,  // the developer overlay
-  Count
+// An action's index in the registered table; the default is no action (never pressed).
+struct ActionId {
+  int16_t index = -1;
+  constexpr bool Valid() const { return index >= 0; }
+  friend constexpr bool operator==(ActionId, ActionId) = default;
 };
-inline constexpr int kInputActionCount = int(InputAction::Count);
+
+// At most this many actions, so the per-frame state is fixed arrays.
+inline constexpr int kMaxInputActions = 32;
 
 // Gamepad triggers are axes; a pull past this counts as a press.
 inline constexpr int16_t kTriggerPressThreshold = 16384;
@@ -30,67 +29,28 @@ inline constexpr int16_t kTriggerPressThreshold = 16384;
 enum class MouseButton : uint8_t { None, Left, Right, Middle };
 enum class GamepadTrigger : uint8_t { None, Left, Right };
 
-struct ButtonBinding {
-  InputAction button;
-  std::string_view name;  // what the HUD and scripted play call it
-  std::array<SDL_Scancode, 2> keys;  // SDL_SCANCODE_UNKNOWN = unused slot
-  MouseButton mouse;                 // only while the cursor is captured (in play)
-  SDL_GameControllerButton pad;      // SDL_CONTROLLER_BUTTON_INVALID = none
-  GamepadTrigger trigger;
+struct ActionBinding {
+  std::string name;  // what the HUD and scripted play call it
+  std::array<SDL_Scancode, 2> keys{SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_UNKNOWN};  // UNKNOWN: unused
+  MouseButton mouse = MouseButton::None;                     // only while the cursor is captured
+  SDL_GameControllerButton pad = SDL_CONTROLLER_BUTTON_INVALID;  // INVALID: none
+  GamepadTrigger trigger = GamepadTrigger::None;
 };
 
-// Scancodes, so the keys sit in the same place on every keyboard layout.
-inline constexpr std::array<ButtonBinding, kInputActionCount> kButtonBindings{{
-    {InputAction::Interact, "Interact", {SDL_SCANCODE_E, SDL_SCANCODE_UNKNOWN}, MouseButton::None,
-     SDL_CONTROLLER_BUTTON_X, GamepadTrigger::None},
-    {InputAction::GrabUse, "GrabUse", {SDL_SCANCODE_F, SDL_SCANCODE_UNKNOWN}, MouseButton::Left,
-     SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, GamepadTrigger::Right},
-    {InputAction::Throw, "Throw", {SDL_SCANCODE_G, SDL_SCANCODE_UNKNOWN}, MouseButton::Right,
-     SDL_CONTROLLER_BUTTON_LEFTSHOULDER, GamepadTrigger::Left},
-    {InputAction::Jump, "Jump", {SDL_SCANCODE_SPACE, SDL_SCANCODE_UNKNOWN}, MouseButton::None,
-     SDL_CONTROLLER_BUTTON_A, GamepadTrigger::None},
-    {InputAction::Crouch, "Crouch", {SDL_SCANCODE_C, SDL_SCANCODE_UNKNOWN}, MouseButton::None,
-     SDL_CONTROLLER_BUTTON_B, GamepadTrigger::None},
-    {InputAction::Pause, "Pause", {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_UNKNOWN}, MouseButton::None,
-     SDL_CONTROLLER_BUTTON_START, GamepadTrigger::None},
-    {InputAction::Help, "Help", {SDL_SCANCODE_H, SDL_SCANCODE_UNKNOWN}, MouseButton::None,
-     SDL_CONTROLLER_BUTTON_BACK, GamepadTrigger::None},
-    {InputAction::Run, "Run", {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT}, MouseButton::None,
-     SDL_CONTROLLER_BUTTON_LEFTSTICK, GamepadTrigger::None},
-    {InputAction::DevOverlay, "DevOverlay", {SDL_SCANCODE_F3, SDL_SCANCODE_UNKNOWN}, MouseButton::None,
-     SDL_CONTROLLER_BUTTON_INVALID, GamepadTrigger::None},
-}};
-
-// The movement keys: each direction has two keys.
+// A movement key: each of the stick's directions may have several.
 struct StickKeyBinding {
   SDL_Scancode key;
   int8_t x;  // -1 left, +1 right
   int8_t y;  // -1 back, +1 forward
 };
-inline constexpr std::array<StickKeyBinding, 8> kStickKeyBindings{{
-    {SDL_SCANCODE_W, 0, 1},
-    {SDL_SCANCODE_UP, 0, 1},
-    {SDL_SCANCODE_S, 0, -1},
-    {SDL_SCANCODE_DOWN, 0, -1},
-    {SDL_SCANCODE_A, -1, 0},
-    {SDL_SCANCODE_LEFT, -1, 0},
-    {SDL_SCANCODE_D, 1, 0},
-    {SDL_SCANCODE_RIGHT, 1, 0},
-}};
 
-// Stick magnitude from the keys: walking, and running while Run is held. The player walks
-// up to 0.6 and runs above it.
-inline constexpr float kKeyboardWalkMagnitude = 0.6f;
-inline constexpr float kKeyboardRunMagnitude = 1.0f;
-
-// The button of a name; InputAction::Count when there is none.
-constexpr InputAction ButtonFromName(std::string_view name) {
-  for (const ButtonBinding& b : kButtonBindings)
-    if (b.name == name) return b.button;
-  return InputAction::Count;
-}
-constexpr std::string_view ButtonName(InputAction b) {
-  return int(b) < kInputActionCount ? kButtonBindings[size_t(b)].name : std::string_view{};
-}
+struct InputBindings {
+  std::vector<ActionBinding> actions;  // in id order
+  std::vector<StickKeyBinding> stickKeys;
+  // Stick magnitude from the keys: walking, and running while runAction is held.
+  std::string runAction;  // empty: the keys always walk
+  float keyboardWalkMagnitude = 0.6f;
+  float keyboardRunMagnitude = 1.0f;
+};
 
 }  // namespace hw

@@ -3,31 +3,45 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/render/Screen.h"
+#include "engine/system/Log.h"
 #include "engine/tasks/Time.h"
 
 namespace hw {
 
 namespace {
 
-constexpr bool TableMatchesEnum() {
-  for (int i = 0; i < kInputActionCount; ++i)
-    if (int(kButtonBindings[size_t(i)].button) != i) return false;
-  return true;
-}
-static_assert(TableMatchesEnum(), "kButtonBindings must list the buttons in enum order");
-
 constexpr int kMouseButtons = 4;  // index by MouseButton
 
-struct InjectedAxis {
-  std::string name;
-  float value;
+// The game's table, kept across Reset (it is the game's, not a frame's).
+struct Table {
+  InputBindings bindings;
+  ActionId run;
 };
+Table& T() {
+  static Table t;
+  return t;
+}
+
+// Axis names, interned for the whole run: an id never changes meaning.
+std::vector<std::string>& AxisNames() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+AxisId Intern(std::string_view name) {
+  auto& names = AxisNames();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return AxisId{int16_t(i)};
+  names.emplace_back(name);
+  return AxisId{int16_t(names.size() - 1)};
+}
 
 struct State {
   std::array<bool, SDL_NUM_SCANCODES> keyHeld{};
@@ -35,14 +49,17 @@ struct State {
   std::array<bool, kMouseButtons> mouseHeld{};  // captured clicks only
   std::array<bool, SDL_CONTROLLER_BUTTON_MAX> padHeld{};
   std::array<int16_t, SDL_CONTROLLER_AXIS_MAX> padAxis{};
-  std::array<bool, kInputActionCount> injected{};
-  std::array<bool, kInputActionCount> held{};
-  std::array<bool, kInputActionCount> down{};
-  std::array<bool, kInputActionCount> up{};
+  std::array<bool, kMaxInputActions> injected{};
+  std::array<bool, kMaxInputActions> held{};
+  std::array<bool, kMaxInputActions> down{};
+  std::array<bool, kMaxInputActions> up{};
 
   std::string stickX = "Horizontal";
   std::string stickY = "Vertical";
-  std::vector<InjectedAxis> axes;
+  AxisId stickXId = Intern("Horizontal");
+  AxisId stickYId = Intern("Vertical");
+  // Values held by SetAxis, by axis id; NaN: not held.
+  std::vector<float> axes;
 
   glm::vec2 look{0.0f};
   bool captured = false;
@@ -64,7 +81,7 @@ State& S() {
   return s;
 }
 
-bool SourceHolds(const State& s, const ButtonBinding& b) {
+bool SourceHolds(const State& s, const ActionBinding& b, size_t index) {
   for (SDL_Scancode k : b.keys)
     if (k != SDL_SCANCODE_UNKNOWN && s.keyHeld[size_t(k)]) return true;
   if (b.mouse != MouseButton::None && s.mouseHeld[size_t(b.mouse)]) return true;
@@ -73,15 +90,15 @@ bool SourceHolds(const State& s, const ButtonBinding& b) {
     return true;
   if (b.trigger == GamepadTrigger::Right && s.padAxis[SDL_CONTROLLER_AXIS_TRIGGERRIGHT] > kTriggerPressThreshold)
     return true;
-  return s.injected[size_t(b.button)];
+  return s.injected[index];
 }
 
 // Turns source changes into held state and this frame's edges.
 void Refresh() {
   State& s = S();
-  for (const ButtonBinding& b : kButtonBindings) {
-    size_t i = size_t(b.button);
-    bool now = SourceHolds(s, b);
+  const auto& actions = T().bindings.actions;
+  for (size_t i = 0; i < actions.size(); ++i) {
+    bool now = SourceHolds(s, actions[i], i);
     if (now && !s.held[i]) s.down[i] = true;
     if (!now && s.held[i]) s.up[i] = true;
     s.held[i] = now;
@@ -106,7 +123,7 @@ glm::vec2 PadStick(int16_t rawX, int16_t rawY, float deadZone) {
 glm::vec2 KeyStick(const State& s) {
   glm::vec2 dir(0.0f);
   bool any[4] = {};  // right, left, forward, back: two keys of one direction count once
-  for (const StickKeyBinding& k : kStickKeyBindings) {
+  for (const StickKeyBinding& k : T().bindings.stickKeys) {
     if (!s.keyHeld[size_t(k.key)]) continue;
     if (k.x > 0) any[0] = true;
     if (k.x < 0) any[1] = true;
@@ -116,7 +133,9 @@ glm::vec2 KeyStick(const State& s) {
   dir.x = float(any[0]) - float(any[1]);
   dir.y = float(any[2]) - float(any[3]);
   if (dir == glm::vec2(0.0f)) return dir;
-  float mag = s.held[size_t(InputAction::Run)] ? kKeyboardRunMagnitude : kKeyboardWalkMagnitude;
+  const InputBindings& b = T().bindings;
+  const bool run = T().run.Valid() && s.held[size_t(T().run.index)];
+  float mag = run ? b.keyboardRunMagnitude : b.keyboardWalkMagnitude;
   return glm::normalize(dir) * mag;
 }
 
@@ -126,10 +145,9 @@ glm::vec2 TouchStick(const State& s) {
   return ClampLength(glm::vec2(d.x, -d.y), 1.0f);  // screen y grows downwards
 }
 
-const InjectedAxis* FindAxis(const State& s, std::string_view name) {
-  for (const InjectedAxis& a : s.axes)
-    if (a.name == name) return &a;
-  return nullptr;
+const float* InjectedAxis(const State& s, AxisId id) {
+  if (!id.Valid() || size_t(id.index) >= s.axes.size() || std::isnan(s.axes[size_t(id.index)])) return nullptr;
+  return &s.axes[size_t(id.index)];
 }
 
 Touch* FindTouchMut(int64_t id) {
@@ -330,19 +348,56 @@ void Input::ReleaseAll() {
 
 // ---- joystick ----------------------------------------------------------------------------
 
+void Input::SetBindings(InputBindings bindings) {
+  if (bindings.actions.size() > size_t(kMaxInputActions)) {
+    LogError("Input: " + std::to_string(bindings.actions.size()) + " actions; at most " +
+             std::to_string(kMaxInputActions) + " are kept");
+    bindings.actions.resize(size_t(kMaxInputActions));
+  }
+  Table& t = T();
+  t.bindings = std::move(bindings);
+  t.run = Action(t.bindings.runAction);
+  State& s = S();
+  s.injected.fill(false);
+  s.held.fill(false);
+  Refresh();
+}
+
+const InputBindings& Input::Bindings() { return T().bindings; }
+
+ActionId Input::Action(std::string_view name) {
+  const auto& actions = T().bindings.actions;
+  if (name.empty()) return {};
+  for (size_t i = 0; i < actions.size(); ++i)
+    if (actions[i].name == name) return ActionId{int16_t(i)};
+  return {};
+}
+
+std::string_view Input::ActionName(ActionId id) {
+  const auto& actions = T().bindings.actions;
+  return id.Valid() && size_t(id.index) < actions.size() ? std::string_view(actions[size_t(id.index)].name)
+                                                         : std::string_view{};
+}
+
+int Input::ActionCount() { return int(T().bindings.actions.size()); }
+
 void Input::SetStickAxisNames(std::string_view xName, std::string_view yName) {
   S().stickX = std::string(xName);
   S().stickY = std::string(yName);
+  S().stickXId = Intern(xName);
+  S().stickYId = Intern(yName);
 }
+
+AxisId Input::Axis(std::string_view name) { return Intern(name); }
 
 const std::string& Input::StickXName() { return S().stickX; }
 const std::string& Input::StickYName() { return S().stickY; }
 
 glm::vec2 Input::Stick() {
   const State& s = S();
-  const InjectedAxis* ix = FindAxis(s, s.stickX);
-  const InjectedAxis* iy = FindAxis(s, s.stickY);
-  if (ix || iy) return ClampLength(glm::vec2(ix ? ix->value : 0.0f, iy ? iy->value : 0.0f), 1.0f);
+  const float* ix = InjectedAxis(s, s.stickXId);
+  const float* iy = InjectedAxis(s, s.stickYId);
+  if (ix || iy) return ClampLength(glm::vec2(ix ? *ix : 0.0f, iy ? *iy : 0.0f), 1.0f);
   glm::vec2 best = TouchStick(s);
   glm::vec2 pad = PadStick(s.padAxis[SDL_CONTROLLER_AXIS_LEFTX], s.padAxis[SDL_CONTROLLER_AXIS_LEFTY], gamepadDeadZone);
   if (glm::length(pad) > glm::length(best)) best = pad;
@@ -351,29 +406,28 @@ glm::vec2 Input::Stick() {
   return best;
 }
 
-float Input::GetAxis(std::string_view name) {
+float Input::GetAxis(AxisId axis) {
   const State& s = S();
-  if (name == s.stickX) return Stick().x;
-  if (name == s.stickY) return Stick().y;
-  const InjectedAxis* a = FindAxis(s, name);
-  return a ? a->value : 0.0f;
+  if (!axis.Valid()) return 0.0f;
+  if (axis == s.stickXId) return Stick().x;
+  if (axis == s.stickYId) return Stick().y;
+  const float* a = InjectedAxis(s, axis);
+  return a ? *a : 0.0f;
 }
 
 const VirtualStickView& Input::VirtualStick() { return S().stickView; }
 
 void Input::SetAxis(std::string_view name, float value) {
   State& s = S();
-  value = std::clamp(value, -1.0f, 1.0f);
-  for (InjectedAxis& a : s.axes)
-    if (a.name == name) {
-      a.value = value;
-      return;
-    }
-  s.axes.push_back({std::string(name), value});
+  const AxisId id = Intern(name);
+  if (s.axes.size() <= size_t(id.index)) s.axes.resize(size_t(id.index) + 1, std::nanf(""));
+  s.axes[size_t(id.index)] = std::clamp(std::isnan(value) ? 0.0f : value, -1.0f, 1.0f);
 }
 
 void Input::ClearAxis(std::string_view name) {
-  std::erase_if(S().axes, [&](const InjectedAxis& a) { return a.name == name; });
+  State& s = S();
+  const AxisId id = Intern(name);
+  if (size_t(id.index) < s.axes.size()) s.axes[size_t(id.index)] = std::nanf("");
 }
 
 void Input::ClearAxes() { S().axes.clear(); }
@@ -412,19 +466,23 @@ TouchLayout& Input::Layout() { return S().layout; }
 
 // ---- buttons -----------------------------------------------------------------------------
 
-bool Input::GetButton(InputAction b) { return int(b) < kInputActionCount && S().held[size_t(b)]; }
-bool Input::GetButtonDown(InputAction b) { return int(b) < kInputActionCount && S().down[size_t(b)]; }
-bool Input::GetButtonUp(InputAction b) { return int(b) < kInputActionCount && S().up[size_t(b)]; }
+namespace {
+bool Known(ActionId b) { return b.Valid() && b.index < Input::ActionCount(); }
+}  // namespace
 
-void Input::PressButton(InputAction b) {
-  if (int(b) >= kInputActionCount) return;
-  S().injected[size_t(b)] = true;
+bool Input::GetButton(ActionId b) { return Known(b) && S().held[size_t(b.index)]; }
+bool Input::GetButtonDown(ActionId b) { return Known(b) && S().down[size_t(b.index)]; }
+bool Input::GetButtonUp(ActionId b) { return Known(b) && S().up[size_t(b.index)]; }
+
+void Input::PressButton(ActionId b) {
+  if (!Known(b)) return;
+  S().injected[size_t(b.index)] = true;
   Refresh();
 }
 
-void Input::ReleaseButton(InputAction b) {
-  if (int(b) >= kInputActionCount) return;
-  S().injected[size_t(b)] = false;
+void Input::ReleaseButton(ActionId b) {
+  if (!Known(b)) return;
+  S().injected[size_t(b.index)] = false;
   Refresh();
 }
 

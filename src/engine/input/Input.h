@@ -21,7 +21,12 @@
 // joystick, any other unclaimed finger turns the view. The UI may also claim a finger later
 // with ClaimTouch(id); the joystick or look then lets go of it. The mouse pointer exists only
 // while the cursor is free (menus) and always belongs to the UI; in play the cursor is
-// captured and the mouse turns the view and presses GrabUse / Throw instead.
+// captured and the mouse turns the view and presses the actions bound to its buttons instead.
+//
+// Actions and axes are read by id, resolved once from their names:
+//   static const hw::ActionId kJump = hw::Input::Action("Jump");
+//   static const hw::AxisId kX = hw::Input::Axis("Horizontal");
+// The actions are the game's: it registers its table with SetBindings before play.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -41,6 +46,13 @@ enum class TouchPhase : uint8_t { Began, Moved, Stationary, Ended, Cancelled };
 enum class TouchOwner : uint8_t { UI, Joystick, Look };
 
 inline constexpr int64_t kMousePointerId = -1;
+
+// A named axis, interned: the same name always gives the same id.
+struct AxisId {
+  int16_t index = -1;
+  constexpr bool Valid() const { return index >= 0; }
+  friend constexpr bool operator==(AxisId, AxisId) = default;
+};
 
 // The state of one pointer this frame. A pointer that ended this frame is still listed, with
 // phase Ended or Cancelled; it is gone after the next BeginFrame.
@@ -90,14 +102,25 @@ class Input {
   // Everything held is let go (focus lost); touches end as Cancelled.
   static void ReleaseAll();
 
+  // ---- bindings ----------------------------------------------------------------------------
+  // The game's actions and movement keys; kept by Reset. At most kMaxInputActions actions.
+  static void SetBindings(InputBindings bindings);
+  static const InputBindings& Bindings();
+  // The id of an action name; an invalid id (never pressed) when there is none.
+  static ActionId Action(std::string_view name);
+  static std::string_view ActionName(ActionId id);
+  static int ActionCount();
+
   // ---- joystick ----------------------------------------------------------------------------
   // The stick's two axes have names (the player's joyAxisXName / joyAxisYName).
   static void SetStickAxisNames(std::string_view xName, std::string_view yName);
   static const std::string& StickXName();
   static const std::string& StickYName();
-  // A named axis, -1..1. The stick's names give its x (right) and y (forward); any other name
+  // The id of an axis name, the same for the same name for the whole run; resolve it once.
+  static AxisId Axis(std::string_view name);
+  // An axis, -1..1. The stick's names give its x (right) and y (forward); any other axis
   // gives a value set with SetAxis, else 0.
-  static float GetAxis(std::string_view name);
+  static float GetAxis(AxisId axis);
   // The stick, each axis -1..1 and the length at most 1. Of the sources (injected, touch,
   // gamepad, keys), an injected value wins; otherwise the one pushed furthest.
   static glm::vec2 Stick();
@@ -122,20 +145,19 @@ class Input {
   static TouchLayout& Layout();
 
   // ---- buttons -----------------------------------------------------------------------------
-  static bool GetButton(InputAction b);      // held
-  static bool GetButtonDown(InputAction b);  // went down this frame
-  static bool GetButtonUp(InputAction b);    // came up this frame
-  // By name ("Interact", "GrabUse", "Throw", "Jump", "Crouch", "Pause", "Help", "Run",
-  // "DevOverlay"); an unknown name is never pressed.
-  static bool GetButton(std::string_view name) { return GetButton(ButtonFromName(name)); }
-  static bool GetButtonDown(std::string_view name) { return GetButtonDown(ButtonFromName(name)); }
-  static bool GetButtonUp(std::string_view name) { return GetButtonUp(ButtonFromName(name)); }
+  static bool GetButton(ActionId b);      // held
+  static bool GetButtonDown(ActionId b);  // went down this frame
+  static bool GetButtonUp(ActionId b);    // came up this frame
+  // By name, looked up on each call (tests and scripted play); an unknown name is never pressed.
+  static bool GetButton(std::string_view name) { return GetButton(Action(name)); }
+  static bool GetButtonDown(std::string_view name) { return GetButtonDown(Action(name)); }
+  static bool GetButtonUp(std::string_view name) { return GetButtonUp(Action(name)); }
   // Scripted play, tests and the HUD's own buttons: a logical press and release. A button is
   // held while any of its sources (keys, mouse, pad, these presses) holds it.
-  static void PressButton(InputAction b);
-  static void ReleaseButton(InputAction b);
-  static void PressButton(std::string_view name) { PressButton(ButtonFromName(name)); }
-  static void ReleaseButton(std::string_view name) { ReleaseButton(ButtonFromName(name)); }
+  static void PressButton(ActionId b);
+  static void ReleaseButton(ActionId b);
+  static void PressButton(std::string_view name) { PressButton(Action(name)); }
+  static void ReleaseButton(std::string_view name) { ReleaseButton(Action(name)); }
 
   // ---- raw keys (the same path as SDL key events) -----------------------------------------
   static void InjectKey(SDL_Scancode key, bool down);

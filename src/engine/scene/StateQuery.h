@@ -1,6 +1,6 @@
 #pragma once
 // Reads live state by path, for scripted play and state dumps:
-//   "Neighbour/AI_Enemy_Controller.state"   a field of a component on an object (by path)
+//   "Enemy/AI_Enemy_Controller.state"       a field of a component on an object (by path)
 //   "M_FPSController.hiden"                 a registered static field
 //   "Player.position" / ".active" / ".activeSelf" / ".parent" / ".localPosition" / ".rotation"
 //   "settings.Language"                     the settings store

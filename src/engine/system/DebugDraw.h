@@ -23,7 +23,7 @@ class DebugDraw {
     static std::vector<DebugLine> lines;
     return lines;
   }
-  // Text lines for the overlay's panel ("Neighbour: Pursuit").
+  // Text lines for the overlay's panel ("Enemy: Pursuit").
   static std::vector<std::string>& Texts() {
     static std::vector<std::string> texts;
     return texts;

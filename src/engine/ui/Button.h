@@ -40,7 +40,7 @@ class Button : public UIElement {
   glm::vec4 disabledColor{0.6f, 0.6f, 0.6f, 0.5f};
   Sprite* pressedSprite = nullptr;   // optional picture swaps
   Sprite* disabledSprite = nullptr;
-  // A logical input action ("Interact", "Jump", ...) whose key presses this button.
+  // An action of the game's input table (Input::SetBindings) whose key presses this button.
   std::string keyAction;
 
   Event<> onClick;

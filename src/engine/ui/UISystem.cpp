@@ -52,9 +52,11 @@ void UISystem::ConsumeInput() {
   }
   // Key edges: a second press of a held button is refused and a release of a button the key
   // does not hold is nothing, so a frame taken twice does no harm here.
-  for (const ButtonBinding& b : kButtonBindings) {
-    if (Input::GetButtonDown(b.button)) HandleAction(b.name, true);
-    if (Input::GetButtonUp(b.button)) HandleAction(b.name, false);
+  const auto& actions = Input::Bindings().actions;
+  for (size_t i = 0; i < actions.size(); ++i) {
+    const ActionId id{int16_t(i)};
+    if (Input::GetButtonDown(id)) HandleAction(actions[i].name, true);
+    if (Input::GetButtonUp(id)) HandleAction(actions[i].name, false);
   }
 }
 

@@ -177,6 +177,8 @@ void M_FPSController::OnCreate() {
   }
   rigidBody = GetComponent<hw::Rigidbody>();
   hw::Input::SetStickAxisNames(joyAxisXName, joyAxisYName);
+  axisX_ = hw::Input::Axis(joyAxisXName);
+  axisY_ = hw::Input::Axis(joyAxisYName);
   SaveDisableZoneHelper::isPlayerCollider = [](hw::Collider* other) {
     return Instance && other && other->gameObject == Instance->gameObject;
   };
@@ -263,7 +265,7 @@ glm::vec3 M_FPSController::SearchPointOnNavMesh() {
 // ---- every frame --------------------------------------------------------------------------
 
 glm::vec2 M_FPSController::Stick() const {
-  return {hw::Input::GetAxis(joyAxisXName), hw::Input::GetAxis(joyAxisYName)};
+  return {hw::Input::GetAxis(axisX_), hw::Input::GetAxis(axisY_)};
 }
 
 void M_FPSController::OnUpdate() {
@@ -649,7 +651,7 @@ hw::Task M_FPSController::ClimbingCor(LadderHelper* ladder) {
   setBool(kClimbing, true);
 
   while (climbing) {
-    const float y = hw::Input::GetAxis(joyAxisYName);
+    const float y = hw::Input::GetAxis(axisY_);
     pos = transform->Position();
     if (y != 0.0f) {
       hw::Transform* target = y > 0.0f ? down : up;

@@ -13,6 +13,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/input/Input.h"
 #include "engine/input/LookController.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Static.h"
@@ -143,6 +144,7 @@ class M_FPSController : public hw::Component {
   void OnLateUpdate() override;
 
  private:
+  hw::AxisId axisX_, axisY_;  // the stick's axes, resolved from the names above
   glm::vec2 Stick() const;
   void SetCapsule(bool crouched);
   void PlayLandingSound();

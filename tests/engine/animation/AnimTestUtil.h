@@ -2,8 +2,11 @@
 // A small world for animation tests: one scene, frames of 1/60 s, figures built in code.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "engine/animation/AnimationSystem.h"
+#include "engine/animation/AnimationTable.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/Figures.h"
 #include "engine/scene/GameObject.h"
@@ -14,6 +17,16 @@
 
 namespace animtest {
 
+// The test-local animation table and looks (tests/data), taken once by every animation test.
+inline const bool kTablesInstalled = [] {
+  std::string error;
+  auto table = hw::AnimationTable::Load(HW_TEST_DATA_DIR "/animation/postures.anim", error);
+  if (!table) std::fprintf(stderr, "animation tests: %s\n", error.c_str());
+  hw::AnimationTable::Install(table);
+  hw::Figures::SetLooksFolder(HW_TEST_DATA_DIR "/figures");
+  return true;
+}();
+
 constexpr double kFrame = 1.0 / 60.0;
 
 class AnimWorld : public ::testing::Test {
@@ -21,6 +34,7 @@ class AnimWorld : public ::testing::Test {
   void SetUp() override {
     hw::Time::Reset();
     world.CreateScene("Test");
+    world.AddModule<hw::AnimationSystem>();
   }
   void TearDown() override { hw::Time::Reset(); }
 

@@ -88,12 +88,12 @@ TEST_F(AnimatorParams, RebindReturnsEveryParameterToItsDefault) {
   a->SetBool("CatchUp", true);
   a->SetBool("Disable", true);
   Seconds(1.0);
-  ASSERT_EQ(a->CurrentPosture(), hw::Posture::Laughing);
+  ASSERT_EQ(a->PostureName(), "Laughing");
   a->Rebind();
   EXPECT_EQ(a->GetFloat("Forward"), 0.0f);
   EXPECT_FALSE(a->GetBool("CatchUp"));
   EXPECT_FALSE(a->GetBool("Disable"));
-  EXPECT_EQ(a->CurrentPosture(), hw::Posture::Standing);
+  EXPECT_EQ(a->PostureName(), "Standing");
   EXPECT_EQ(a->DescribeParameters(), "");
 }
 

@@ -16,7 +16,6 @@ using animtest::AnimWorld;
 using animtest::Pos;
 using hw::Animator;
 using hw::HumanBone;
-using hw::Posture;
 using H = hw::HumanBone;
 
 glm::vec3 Dir(const Animator* a, H from, H to) { return glm::normalize(Pos(a, to) - Pos(a, from)); }
@@ -53,7 +52,7 @@ class HumanPose : public AnimWorld {
 
 TEST_F(HumanPose, StandingIdleKeepsTheRestProportions) {
   Seconds(1.0);
-  EXPECT_EQ(a->CurrentPosture(), Posture::Standing);
+  EXPECT_EQ(a->PostureName(), "Standing");
   EXPECT_NEAR(Pos(a, H::Hips).y, 0.92f * k, 0.02f);
   EXPECT_NEAR(Pos(a, H::LeftFoot).y, 0.05f * k, 0.02f);
   EXPECT_NEAR(Pos(a, H::RightFoot).y, 0.05f * k, 0.02f);
@@ -66,7 +65,7 @@ struct PostureCase {
   const char* name;
   std::function<void(Animator&)> set;  // held parameters
   const char* pulse;                   // or a one-frame pulse
-  Posture posture;
+  const char* posture;
   std::function<void(const Animator*, float k)> check;
 };
 
@@ -77,7 +76,7 @@ TEST_P(Postures, SettleIntoTheirPose) {
   if (c.set) c.set(*a);
   if (c.pulse) Pulse(c.pulse);
   Seconds(2.5);
-  EXPECT_EQ(a->CurrentPosture(), c.posture) << hw::PostureName(a->CurrentPosture());
+  EXPECT_EQ(a->PostureName(), c.posture);
   EXPECT_FLOAT_EQ(a->PostureWeight(c.posture), 1.0f);
   c.check(a, k);
 }
@@ -85,14 +84,14 @@ TEST_P(Postures, SettleIntoTheirPose) {
 INSTANTIATE_TEST_SUITE_P(
     Humanoid, Postures,
     ::testing::Values(
-        PostureCase{"Crouch", [](Animator& x) { x.SetBool("Crouch", true); }, nullptr, Posture::Standing,
+        PostureCase{"Crouch", [](Animator& x) { x.SetBool("Crouch", true); }, nullptr, "Standing",
                     [](const Animator* x, float k) {
                       EXPECT_LT(Pos(x, H::Hips).y, 0.92f * k - 0.25f);
                       // Feet stay on the ground; knees come forward.
                       EXPECT_NEAR(Pos(x, H::LeftFoot).y, 0.05f * k, 0.02f);
                       EXPECT_GT(Pos(x, H::LeftLowerLeg).z, Pos(x, H::LeftFoot).z + 0.1f);
                     }},
-        PostureCase{"SitDown", nullptr, "SitDown", Posture::Sitting,
+        PostureCase{"SitDown", nullptr, "SitDown", "Sitting",
                     [](const Animator* x, float k) {
                       EXPECT_NEAR(Pos(x, H::Hips).y, 0.51f * k, 0.04f);
                       glm::vec3 thigh = Dir(x, H::LeftUpperLeg, H::LeftLowerLeg);
@@ -101,40 +100,40 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_LT(shin.y, -0.95f);  // shins down
                       EXPECT_NEAR(Pos(x, H::RightFoot).y, 0.05f * k, 0.04f);
                     }},
-        PostureCase{"Sitting", nullptr, "Sitting", Posture::Sitting,
+        PostureCase{"Sitting", nullptr, "Sitting", "Sitting",
                     [](const Animator* x, float k) { EXPECT_NEAR(Pos(x, H::Hips).y, 0.51f * k, 0.04f); }},
-        PostureCase{"Lying", [](Animator& x) { x.SetBool("Lying", true); }, nullptr, Posture::Lying,
+        PostureCase{"Lying", [](Animator& x) { x.SetBool("Lying", true); }, nullptr, "Lying",
                     [](const Animator* x, float) {
                       glm::vec3 body = Dir(x, H::Hips, H::Head);
                       EXPECT_LT(std::abs(body.y), 0.3f);  // level
                       EXPECT_LT(body.z, -0.9f);           // head towards the back, as from sitting
                       EXPECT_GT(Pos(x, H::Chest).y, 0.4f);  // on a bed, not the floor
                     }},
-        PostureCase{"Dizzy", nullptr, "Dizzy", Posture::Dizzy,
+        PostureCase{"Dizzy", nullptr, "Dizzy", "Dizzy",
                     [](const Animator* x, float k) { EXPECT_GT(Pos(x, H::Hips).y, 0.8f * k); }},
-        PostureCase{"FallForward", nullptr, "FallForward", Posture::FallenForward,
+        PostureCase{"FallForward", nullptr, "FallForward", "FallenForward",
                     [](const Animator* x, float) {
                       EXPECT_LT(Pos(x, H::Head).y, 0.45f);
                       EXPECT_GT(Pos(x, H::Head).z, Pos(x, H::Hips).z + 0.4f);
                       EXPECT_LT(std::abs(Pos(x, H::LeftFoot).z), 0.3f);  // fell over the feet
                     }},
-        PostureCase{"FallBack", nullptr, "FallBack", Posture::FallenBack,
+        PostureCase{"FallBack", nullptr, "FallBack", "FallenBack",
                     [](const Animator* x, float) {
                       EXPECT_LT(Pos(x, H::Head).y, 0.45f);
                       EXPECT_LT(Pos(x, H::Head).z, Pos(x, H::Hips).z - 0.4f);
                     }},
-        PostureCase{"Tranquilized", nullptr, "Tranquilized", Posture::Tranquilized,
+        PostureCase{"Tranquilized", nullptr, "Tranquilized", "Tranquilized",
                     [](const Animator* x, float) {
                       EXPECT_LT(Pos(x, H::Head).y, 0.5f);
                       EXPECT_LT(Pos(x, H::Chest).y, 0.5f);
                     }},
-        PostureCase{"CatchUp", [](Animator& x) { x.SetBool("CatchUp", true); }, nullptr, Posture::Laughing,
+        PostureCase{"CatchUp", [](Animator& x) { x.SetBool("CatchUp", true); }, nullptr, "Laughing",
                     [](const Animator* x, float) {
                       EXPECT_GT(Pos(x, H::Chest).z, Pos(x, H::Hips).z + 0.03f);  // doubled over
                       // Hands on the belly, in front of the body.
                       EXPECT_GT(Pos(x, H::LeftHand).z, Pos(x, H::Hips).z + 0.1f);
                     }},
-        PostureCase{"Climbing", [](Animator& x) { x.SetBool("Climbing", true); }, nullptr, Posture::Climbing,
+        PostureCase{"Climbing", [](Animator& x) { x.SetBool("Climbing", true); }, nullptr, "Climbing",
                     [](const Animator* x, float) {
                       EXPECT_GT(Pos(x, H::LeftHand).y, Pos(x, H::Head).y);
                       EXPECT_GT(Pos(x, H::RightHand).y, Pos(x, H::Head).y);
@@ -144,28 +143,28 @@ INSTANTIATE_TEST_SUITE_P(
 // The enemy's bools are one-frame pulses: the pose must hold until "StandUp".
 struct LatchCase {
   const char* pulse;
-  Posture posture;
+  const char* posture;
 };
 class Latched : public HumanPose, public ::testing::WithParamInterface<LatchCase> {};
 
 TEST_P(Latched, HoldsUntilStandUpThenStandsAgain) {
   Pulse(GetParam().pulse);
   Seconds(10.0);
-  EXPECT_EQ(a->CurrentPosture(), GetParam().posture);
+  EXPECT_EQ(a->PostureName(), GetParam().posture);
   EXPECT_LT(Pos(a, H::Hips).y, 0.9f * k);
   Pulse("StandUp");
   Seconds(2.0);
-  EXPECT_EQ(a->CurrentPosture(), Posture::Standing);
+  EXPECT_EQ(a->PostureName(), "Standing");
   EXPECT_NEAR(Pos(a, H::Hips).y, 0.92f * k, 0.02f);
   EXPECT_NEAR(Pos(a, H::Head).z, 0.0f, 0.1f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Humanoid, Latched,
-                         ::testing::Values(LatchCase{"SitDown", Posture::Sitting},
-                                           LatchCase{"Dizzy", Posture::Dizzy},
-                                           LatchCase{"FallForward", Posture::FallenForward},
-                                           LatchCase{"FallBack", Posture::FallenBack},
-                                           LatchCase{"Tranquilized", Posture::Tranquilized}),
+                         ::testing::Values(LatchCase{"SitDown", "Sitting"},
+                                           LatchCase{"Dizzy", "Dizzy"},
+                                           LatchCase{"FallForward", "FallenForward"},
+                                           LatchCase{"FallBack", "FallenBack"},
+                                           LatchCase{"Tranquilized", "Tranquilized"}),
                          [](const ::testing::TestParamInfo<LatchCase>& i) { return std::string(i.param.pulse); });
 
 TEST_F(HumanPose, SleepingSequenceSitsLiesSitsUpAndStands) {
@@ -174,14 +173,14 @@ TEST_F(HumanPose, SleepingSequenceSitsLiesSitsUpAndStands) {
   Seconds(1.0);
   a->SetBool("Lying", true);
   Seconds(2.0);
-  EXPECT_EQ(a->CurrentPosture(), Posture::Lying);
+  EXPECT_EQ(a->PostureName(), "Lying");
   a->SetBool("Lying", false);
   Pulse("Up");
   Seconds(2.0);
-  EXPECT_EQ(a->CurrentPosture(), Posture::Sitting);
+  EXPECT_EQ(a->PostureName(), "Sitting");
   Pulse("StandUp");
   Seconds(2.0);
-  EXPECT_EQ(a->CurrentPosture(), Posture::Standing);
+  EXPECT_EQ(a->PostureName(), "Standing");
 }
 
 TEST_F(HumanPose, GettingOutOfTheCarEndsSitting) {
@@ -189,7 +188,7 @@ TEST_F(HumanPose, GettingOutOfTheCarEndsSitting) {
   Seconds(1.0);
   Pulse("GetOutFromCar");
   Seconds(1.0);
-  EXPECT_EQ(a->CurrentPosture(), Posture::Standing);
+  EXPECT_EQ(a->PostureName(), "Standing");
 }
 
 TEST_F(HumanPose, LaughingLastsWhileCatchUpIsSetAndShakes) {
@@ -204,7 +203,7 @@ TEST_F(HumanPose, LaughingLastsWhileCatchUpIsSetAndShakes) {
   EXPECT_GT(hi - lo, 0.02f);
   a->SetBool("CatchUp", false);
   Seconds(1.0);
-  EXPECT_EQ(a->CurrentPosture(), Posture::Standing);
+  EXPECT_EQ(a->PostureName(), "Standing");
 }
 
 TEST_F(HumanPose, DizzinessSwaysTheHead) {
@@ -397,7 +396,7 @@ TEST_F(HumanPose, RebindPutsTheBonesBackAtRestAtOnce) {
   ASSERT_GT(MaxDistance(rest, Snapshot(a)), 0.5f);
   a->Rebind();
   EXPECT_LT(MaxDistance(rest, Snapshot(a)), 1e-4f);
-  EXPECT_EQ(a->CurrentPosture(), Posture::Standing);
+  EXPECT_EQ(a->PostureName(), "Standing");
   Frames(1);
   // Standing again at once (standing differs from the rest pose only by a relaxed stance).
   EXPECT_LT(MaxDistance(rest, Snapshot(a)), 0.15f);

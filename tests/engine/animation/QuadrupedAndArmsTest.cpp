@@ -10,7 +10,6 @@ namespace {
 
 using animtest::AnimWorld;
 using animtest::Pos;
-using hw::Posture;
 using Q = hw::QuadBone;
 using H = hw::HumanBone;
 
@@ -81,19 +80,19 @@ TEST_F(GuardAnimal, StandsStillWithoutSpeed) {
 TEST_F(GuardAnimal, SitsEatsAndBarksWhileTheirBoolsAreSet) {
   dog->SetBool("Sit_b", true);
   Seconds(1.5);
-  EXPECT_EQ(dog->CurrentPosture(), Posture::Sitting);
+  EXPECT_EQ(dog->PostureName(), "Sitting");
   EXPECT_LT(Pos(dog, Q::HindLeftUpperLeg).y, standingHind.y - 0.15f);  // haunches down
   EXPECT_GT(dog->Bone(Q::Body)->Forward().y, 0.3f);                    // chest up
   dog->SetBool("Sit_b", false);
   dog->SetBool("Eat_b", true);
   Seconds(1.5);
-  EXPECT_EQ(dog->CurrentPosture(), Posture::Eating);
+  EXPECT_EQ(dog->PostureName(), "Eating");
   EXPECT_LT(dog->transform->FindDeep("Snout")->Position().y, 0.3f);  // muzzle in the bowl
   EXPECT_LT(Pos(dog, Q::Head).y, standingHead.y - 0.25f);
   dog->SetBool("Eat_b", false);
   dog->SetBool("Bark_b", true);
   Seconds(1.0);
-  EXPECT_EQ(dog->CurrentPosture(), Posture::Barking);
+  EXPECT_EQ(dog->PostureName(), "Barking");
   EXPECT_GT(dog->Bone(Q::Head)->Forward().y, 0.15f);  // head up
   float lo = 1e9f, hi = -1e9f;
   for (int i = 0; i < 60; ++i) {
@@ -105,7 +104,7 @@ TEST_F(GuardAnimal, SitsEatsAndBarksWhileTheirBoolsAreSet) {
   EXPECT_GT(hi - lo, 15.0f);  // the jaw snaps
   dog->SetBool("Bark_b", false);
   Seconds(1.0);
-  EXPECT_EQ(dog->CurrentPosture(), Posture::Standing);
+  EXPECT_EQ(dog->PostureName(), "Standing");
   EXPECT_NEAR(Pos(dog, Q::Head).y, standingHead.y, 0.03f);
 }
 

@@ -11,6 +11,10 @@ namespace {
 
 TEST(InputFrameCost, AFrameOfInputAllocatesNothing) {
   if (!hw::test::kCountingNew) GTEST_SKIP() << "allocations are not counted under the sanitizer";
+  InputBindings table;
+  table.actions = {{"Jump", {SDL_SCANCODE_SPACE, SDL_SCANCODE_UNKNOWN}}};
+  table.stickKeys = {{SDL_SCANCODE_W, 0, 1}};
+  Input::SetBindings(table);
   Input::Reset();
   Screen::width = 1280;
   Screen::height = 720;
@@ -18,6 +22,8 @@ TEST(InputFrameCost, AFrameOfInputAllocatesNothing) {
   Input::InjectTouch(1, TouchPhase::Began, {200, 500});
   Input::InjectTouch(2, TouchPhase::Began, {1000, 300});
   Input::BeginFrame();
+  const AxisId x = Input::Axis("Horizontal"), y = Input::Axis("Vertical");
+  const ActionId jump = Input::Action("Jump");
   const long before = test::Allocations();
   float sum = 0.0f;
   for (int i = 0; i < 120; ++i) {
@@ -25,12 +31,13 @@ TEST(InputFrameCost, AFrameOfInputAllocatesNothing) {
     Input::InjectKey(SDL_SCANCODE_W, i % 2 == 0);
     Input::InjectTouch(1, TouchPhase::Moved, {200.0f + float(i % 30), 480});
     Input::InjectTouch(2, TouchPhase::Moved, {1000.0f + float(i), 300});
-    sum += Input::GetAxis("Horizontal") + Input::GetAxis("Vertical") + Input::LookDelta().x;
-    sum += Input::GetButtonDown("Jump") ? 1.0f : 0.0f;
+    sum += Input::GetAxis(x) + Input::GetAxis(y) + Input::LookDelta().x;
+    sum += Input::GetButtonDown(jump) ? 1.0f : 0.0f;
   }
   EXPECT_EQ(test::Allocations() - before, 0);
   EXPECT_NE(sum, 0.0f);
   Input::Reset();
+  Input::SetBindings({});
 }
 
 }  // namespace

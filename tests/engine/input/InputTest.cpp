@@ -12,9 +12,33 @@
 namespace hw {
 namespace {
 
+// A table of the test's own, as a game would register it.
+InputBindings TestBindings() {
+  constexpr SDL_Scancode kNone = SDL_SCANCODE_UNKNOWN;
+  InputBindings b;
+  b.actions = {
+      {"Interact", {SDL_SCANCODE_E, kNone}, MouseButton::None, SDL_CONTROLLER_BUTTON_X, GamepadTrigger::None},
+      {"GrabUse", {SDL_SCANCODE_F, kNone}, MouseButton::Left, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+       GamepadTrigger::Right},
+      {"Throw", {SDL_SCANCODE_G, kNone}, MouseButton::Right, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, GamepadTrigger::Left},
+      {"Jump", {SDL_SCANCODE_SPACE, kNone}, MouseButton::None, SDL_CONTROLLER_BUTTON_A, GamepadTrigger::None},
+      {"Crouch", {SDL_SCANCODE_C, kNone}, MouseButton::None, SDL_CONTROLLER_BUTTON_B, GamepadTrigger::None},
+      {"Pause", {SDL_SCANCODE_ESCAPE, kNone}, MouseButton::None, SDL_CONTROLLER_BUTTON_START, GamepadTrigger::None},
+      {"Help", {SDL_SCANCODE_H, kNone}, MouseButton::None, SDL_CONTROLLER_BUTTON_BACK, GamepadTrigger::None},
+      {"Run", {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT}, MouseButton::None, SDL_CONTROLLER_BUTTON_LEFTSTICK,
+       GamepadTrigger::None},
+      {"DevOverlay", {SDL_SCANCODE_F3, kNone}, MouseButton::None, SDL_CONTROLLER_BUTTON_INVALID, GamepadTrigger::None},
+  };
+  b.stickKeys = {{SDL_SCANCODE_W, 0, 1},  {SDL_SCANCODE_UP, 0, 1},    {SDL_SCANCODE_S, 0, -1}, {SDL_SCANCODE_DOWN, 0, -1},
+                 {SDL_SCANCODE_A, -1, 0}, {SDL_SCANCODE_LEFT, -1, 0}, {SDL_SCANCODE_D, 1, 0},  {SDL_SCANCODE_RIGHT, 1, 0}};
+  b.runAction = "Run";
+  return b;
+}
+
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    Input::SetBindings(TestBindings());
     Input::Reset();
     Screen::width = 1280;
     Screen::height = 720;
@@ -48,8 +72,8 @@ TEST_F(InputTest, MovementKeysWalkAndShiftRuns) {
     SCOPED_TRACE(c.what);
     Input::Reset();
     for (SDL_Scancode k : c.keys) Input::InjectKey(k, true);
-    EXPECT_NEAR(Input::GetAxis("Horizontal"), c.stick.x, 1e-5f);
-    EXPECT_NEAR(Input::GetAxis("Vertical"), c.stick.y, 1e-5f);
+    EXPECT_NEAR(Input::GetAxis(Input::Axis("Horizontal")), c.stick.x, 1e-5f);
+    EXPECT_NEAR(Input::GetAxis(Input::Axis("Vertical")), c.stick.y, 1e-5f);
     EXPECT_NEAR(Input::StickMagnitude(), glm::length(c.stick), 1e-5f);
   }
 }
@@ -103,9 +127,9 @@ TEST_F(InputTest, ATapInsideOneFrameIsBothDownAndUp) {
   Frame();
   Input::InjectKey(SDL_SCANCODE_SPACE, true);
   Input::InjectKey(SDL_SCANCODE_SPACE, false);
-  EXPECT_TRUE(Input::GetButtonDown(InputAction::Jump));
-  EXPECT_TRUE(Input::GetButtonUp(InputAction::Jump));
-  EXPECT_FALSE(Input::GetButton(InputAction::Jump));
+  EXPECT_TRUE(Input::GetButtonDown(Input::Action("Jump")));
+  EXPECT_TRUE(Input::GetButtonUp(Input::Action("Jump")));
+  EXPECT_FALSE(Input::GetButton(Input::Action("Jump")));
 }
 
 TEST_F(InputTest, AButtonIsHeldWhileAnyOfItsSourcesHoldsIt) {
@@ -132,9 +156,10 @@ TEST_F(InputTest, UnknownButtonNamesAreNeverPressed) {
   Input::PressButton("NoSuchButton");
   EXPECT_FALSE(Input::GetButton("NoSuchButton"));
   EXPECT_FALSE(Input::GetButtonDown("NoSuchButton"));
-  EXPECT_EQ(ButtonFromName("NoSuchButton"), InputAction::Count);
-  for (int i = 0; i < kInputActionCount; ++i)
-    EXPECT_EQ(ButtonFromName(ButtonName(InputAction(i))), InputAction(i));
+  EXPECT_FALSE(Input::Action("NoSuchButton").Valid());
+  EXPECT_FALSE(Input::GetButton(ActionId{}));
+  for (int i = 0; i < Input::ActionCount(); ++i)
+    EXPECT_EQ(Input::Action(Input::ActionName(ActionId{int16_t(i)})), ActionId{int16_t(i)});
 }
 
 // ---- mouse -------------------------------------------------------------------------------
@@ -205,8 +230,8 @@ TEST_F(InputTest, AFingerOnTheLeftDrivesTheJoystickByItsDeflection) {
     Input::InjectTouch(7, TouchPhase::Began, start);
     EXPECT_EQ(Input::Stick(), glm::vec2(0.0f));
     Input::InjectTouch(7, TouchPhase::Moved, start + c.offset);
-    EXPECT_NEAR(Input::GetAxis("Horizontal"), c.stick.x, 1e-5f);
-    EXPECT_NEAR(Input::GetAxis("Vertical"), c.stick.y, 1e-5f);
+    EXPECT_NEAR(Input::GetAxis(Input::Axis("Horizontal")), c.stick.x, 1e-5f);
+    EXPECT_NEAR(Input::GetAxis(Input::Axis("Vertical")), c.stick.y, 1e-5f);
     const VirtualStickView& v = Input::VirtualStick();
     EXPECT_TRUE(v.active);
     EXPECT_EQ(v.centre, start);
@@ -223,7 +248,7 @@ TEST_F(InputTest, AFixedJoystickMeasuresFromItsCentre) {
   Input::Layout().fixedCentre = {0.1f, 0.8f};
   const float r = Input::Layout().joystickRadius * 720.0f;
   Input::InjectTouch(1, TouchPhase::Began, {128.0f + 0.5f * r, 576.0f});
-  EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.5f, 1e-5f) << "a press off-centre deflects at once";
+  EXPECT_NEAR(Input::GetAxis(Input::Axis("Horizontal")), 0.5f, 1e-5f) << "a press off-centre deflects at once";
 }
 
 TEST_F(InputTest, AFingerDraggedOnTheRightTurnsTheView) {
@@ -254,7 +279,7 @@ TEST_F(InputTest, SeveralFingersAtOnceEachGoWhereTheyBelong) {
   Input::InjectTouch(12, TouchPhase::Moved, {1000.0f, 400.0f});  // a claimed finger never turns
   Input::InjectTouch(13, TouchPhase::Moved, {186.0f, 300.0f});
 
-  EXPECT_NEAR(Input::GetAxis("Vertical"), 1.0f, 1e-5f);
+  EXPECT_NEAR(Input::GetAxis(Input::Axis("Vertical")), 1.0f, 1e-5f);
   EXPECT_NEAR(Input::LookDelta().x, 2.0f * 36.0f * 180.0f / 720.0f, 1e-4f);
   ASSERT_EQ(Input::Touches().size(), 4u);
   EXPECT_EQ(Input::FindTouch(10)->owner, TouchOwner::Joystick);
@@ -302,37 +327,81 @@ TEST_F(InputTest, FocusLossLetsGoOfEverything) {
 TEST_F(InputTest, InjectedAxesWinOverTheKeysUntilCleared) {
   Input::InjectKey(SDL_SCANCODE_W, true);
   Input::SetAxis("Horizontal", 0.25f);
-  EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.25f);
-  EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 0.0f) << "an injected stick is the whole stick";
+  EXPECT_FLOAT_EQ(Input::GetAxis(Input::Axis("Horizontal")), 0.25f);
+  EXPECT_FLOAT_EQ(Input::GetAxis(Input::Axis("Vertical")), 0.0f) << "an injected stick is the whole stick";
   Input::SetAxis("Vertical", 3.0f);
   EXPECT_NEAR(Input::StickMagnitude(), 1.0f, 1e-6f) << "the stick never goes past its rim";
   Input::ClearAxis("Horizontal");
-  EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 1.0f) << "clamped";
+  EXPECT_FLOAT_EQ(Input::GetAxis(Input::Axis("Vertical")), 1.0f) << "clamped";
   Input::ClearAxes();
-  EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 0.6f);
+  EXPECT_FLOAT_EQ(Input::GetAxis(Input::Axis("Vertical")), 0.6f);
   Input::SetAxis("Other", -0.5f);
-  EXPECT_FLOAT_EQ(Input::GetAxis("Other"), -0.5f);
-  EXPECT_FLOAT_EQ(Input::GetAxis("Unknown"), 0.0f);
+  EXPECT_FLOAT_EQ(Input::GetAxis(Input::Axis("Other")), -0.5f);
+  EXPECT_FLOAT_EQ(Input::GetAxis(Input::Axis("Unknown")), 0.0f);
 }
 
 TEST_F(InputTest, TheStickAnswersToTheNamesTheGameGivesIt) {
   Input::SetStickAxisNames("JoyX", "JoyY");
   Input::InjectKey(SDL_SCANCODE_D, true);
-  EXPECT_FLOAT_EQ(Input::GetAxis("JoyX"), 0.6f);
-  EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0.0f);
+  EXPECT_FLOAT_EQ(Input::GetAxis(Input::Axis("JoyX")), 0.6f);
+  EXPECT_FLOAT_EQ(Input::GetAxis(Input::Axis("Horizontal")), 0.0f);
 }
 
 // ---- gamepad -----------------------------------------------------------------------------
 
+TEST_F(InputTest, AxisIdsAreInternedOnceAndKeepTheirMeaning) {
+  const AxisId a = Input::Axis("Throttle");
+  EXPECT_TRUE(a.Valid());
+  EXPECT_EQ(Input::Axis("Throttle"), a) << "the same name, the same id";
+  EXPECT_NE(Input::Axis("Brake"), a);
+  Input::SetAxis("Throttle", 0.3f);
+  EXPECT_FLOAT_EQ(Input::GetAxis(a), 0.3f);
+  Input::Reset();  // values go, ids stay
+  EXPECT_EQ(Input::Axis("Throttle"), a);
+  EXPECT_FLOAT_EQ(Input::GetAxis(a), 0.0f);
+  EXPECT_FLOAT_EQ(Input::GetAxis(AxisId{}), 0.0f) << "no axis reads as rest";
+}
+
+// The engine names no action: a game's table of any names and keys is what the buttons are.
+TEST_F(InputTest, TheRegisteredTableIsTheWholeSetOfActions) {
+  InputBindings own;
+  own.actions = {{"Sneeze", {SDL_SCANCODE_Q, SDL_SCANCODE_UNKNOWN}, MouseButton::Middle},
+                 {"Sprint", {SDL_SCANCODE_TAB, SDL_SCANCODE_UNKNOWN}}};
+  own.stickKeys = {{SDL_SCANCODE_I, 0, 1}};
+  own.runAction = "Sprint";
+  own.keyboardWalkMagnitude = 0.5f;
+  Input::SetBindings(own);
+  Input::Reset();
+  EXPECT_EQ(Input::ActionCount(), 2);
+  EXPECT_FALSE(Input::Action("Jump").Valid()) << "the test table's actions are gone";
+  const ActionId sneeze = Input::Action("Sneeze");
+  Input::InjectKey(SDL_SCANCODE_Q, true);
+  EXPECT_TRUE(Input::GetButtonDown(sneeze));
+  EXPECT_EQ(Input::ActionName(sneeze), "Sneeze");
+  Input::InjectKey(SDL_SCANCODE_I, true);
+  EXPECT_FLOAT_EQ(Input::StickMagnitude(), 0.5f) << "the table's own walking magnitude";
+  Input::InjectKey(SDL_SCANCODE_TAB, true);
+  EXPECT_FLOAT_EQ(Input::StickMagnitude(), 1.0f) << "its run action runs";
+  Input::InjectKey(SDL_SCANCODE_W, true);
+  Input::InjectKey(SDL_SCANCODE_TAB, false);
+  EXPECT_FLOAT_EQ(Input::StickMagnitude(), 0.5f) << "W is no movement key of this table";
+  Input::SetCursorCaptured(true);
+  Input::BeginFrame();
+  Input::InjectKey(SDL_SCANCODE_Q, false);
+  Input::InjectMouseButton(MouseButton::Middle, true);
+  EXPECT_TRUE(Input::GetButton(sneeze));
+  Input::SetBindings(TestBindings());
+}
+
 TEST_F(InputTest, GamepadSticksTriggersAndButtons) {
   Input::InjectGamepadAxis(SDL_CONTROLLER_AXIS_LEFTY, -32767);
-  EXPECT_NEAR(Input::GetAxis("Vertical"), 1.0f, 1e-4f);
+  EXPECT_NEAR(Input::GetAxis(Input::Axis("Vertical")), 1.0f, 1e-4f);
   Input::InjectGamepadAxis(SDL_CONTROLLER_AXIS_LEFTY, -3000);  // inside the dead zone
   EXPECT_EQ(Input::Stick(), glm::vec2(0.0f));
   Input::InjectGamepadAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
   Input::InjectGamepadAxis(SDL_CONTROLLER_AXIS_LEFTX, 16384);
   float expected = (16384.0f / 32767.0f - Input::gamepadDeadZone) / (1.0f - Input::gamepadDeadZone);
-  EXPECT_NEAR(Input::GetAxis("Horizontal"), expected, 1e-4f);
+  EXPECT_NEAR(Input::GetAxis(Input::Axis("Horizontal")), expected, 1e-4f);
 
   Time::unscaledDeltaTime = 0.5f;
   Input::InjectGamepadAxis(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
@@ -355,7 +424,7 @@ TEST_F(InputTest, SdlEventsTakeTheSamePaths) {
   e.type = SDL_KEYDOWN;
   e.key.keysym.scancode = SDL_SCANCODE_W;
   Input::HandleEvent(e);
-  EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 0.6f);
+  EXPECT_FLOAT_EQ(Input::GetAxis(Input::Axis("Vertical")), 0.6f);
 
   Frame();
   e.type = SDL_KEYDOWN;

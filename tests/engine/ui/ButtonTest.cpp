@@ -282,11 +282,17 @@ TEST_F(Buttons, SceneFileMistakesInCallsFailTheLoad) {
 class FromInput : public Buttons {
  protected:
   void SetUp() override {
+    // The test's own two actions, as a game would register them.
+    hw::InputBindings table;
+    table.actions = {{"Jump", {SDL_SCANCODE_SPACE, SDL_SCANCODE_UNKNOWN}},
+                     {"Interact", {SDL_SCANCODE_E, SDL_SCANCODE_UNKNOWN}}};
+    hw::Input::SetBindings(table);
     hw::Input::Reset();  // first: the UI module installs its claim test when it is made
     Buttons::SetUp();
   }
   void TearDown() override {
     hw::Input::Reset();
+    hw::Input::SetBindings({});
     Buttons::TearDown();
   }
   void Frame() {

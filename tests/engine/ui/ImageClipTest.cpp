@@ -1,6 +1,7 @@
 // Clips fade images: the eyes panel closes to black and opens again.
 #include <gtest/gtest.h>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/animation/ClipAnimation.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
@@ -11,6 +12,7 @@ namespace {
 TEST(ImageClip, EyesCloseAndOpenFadeTheImage) {
   hw::World world;
   world.CreateScene("T");
+  world.AddModule<hw::AnimationSystem>();
   auto* g = hw::GameObject::Create("EyesPanel");
   auto* img = g->AddComponent<hw::Image>();
   img->color = {0, 0, 0, 0};

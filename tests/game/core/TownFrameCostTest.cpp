@@ -5,6 +5,7 @@
 
 #include "support/CountingNew.h"
 #include "support/UserDir.h"
+#include "engine/animation/AnimationSystem.h"
 #include "engine/audio/Audio.h"
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -26,6 +27,7 @@ TEST(TownFrameCost, PlainFramesAllocateNothing) {
   int allocating = 0;
   {
     hw::World world;
+    world.AddModule<hw::AnimationSystem>();  // the animators, after the late updates
     world.AddModule<hw::PhysicsWorld>();
     world.AddModule<hw::NavigationWorld>()->settings = TownPlaces::NavSettings();
     world.AddModule<hw::UISystem>();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/navigation/NavigationWorld.h"
@@ -45,6 +46,7 @@ class TownScene : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     world_ = std::make_unique<hw::World>();
+    world_->AddModule<hw::AnimationSystem>();  // the animators, after the late updates
     world_->AddModule<hw::PhysicsWorld>();
     nav_ = world_->AddModule<hw::NavigationWorld>();
     nav_->settings = TownPlaces::NavSettings();
@@ -335,6 +337,7 @@ TEST(TownLevel, GeneratedSceneIsUpToDateWithTheDescription) {
 // The menu's backdrop: the same town, looks only, with the turning camera pivot.
 TEST(TownBackdrop, MainMenuLoadsTheTownAsLooksOnly) {
   hw::World world;
+  world.AddModule<hw::AnimationSystem>();  // the animators, after the late updates
   world.AddModule<hw::PhysicsWorld>();
   world.AddModule<hw::NavigationWorld>()->settings = TownPlaces::NavSettings();
   std::string err;

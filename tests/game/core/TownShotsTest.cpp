@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"

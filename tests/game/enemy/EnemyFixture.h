@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
 #include "engine/scene/Registry.h"
 #include "engine/navigation/LocomotionDriver.h"
@@ -40,6 +41,7 @@ class EnemyTest : public ::testing::Test {
     hw::Random::Seed(11);
     hw::Registry::Get().ResetStatics();
     world.CreateScene("Test");
+    world.AddModule<hw::AnimationSystem>();  // the animators, after the late updates
     nav = world.AddModule<hw::NavigationWorld>();
     nav->useCache = false;
     nav->settings.agentRadius = 0.3f;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/animation/Animator.h"
 #include "engine/scene/Registry.h"
 #include "engine/audio/Audio.h"
@@ -55,6 +56,7 @@ class PerceptionTest : public ::testing::Test {
     hw::Random::Seed(5);
     ResetStatics();
     world.CreateScene("Test");
+    world.AddModule<hw::AnimationSystem>();  // the animators, after the late updates
     physics = world.AddModule<hw::PhysicsWorld>();
     nav = world.AddModule<hw::NavigationWorld>();
     nav->useCache = false;

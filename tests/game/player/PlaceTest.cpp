@@ -2,6 +2,7 @@
 // can reach.
 #include "PlayerFixture.h"
 
+#include "engine/animation/AnimationSystem.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshBuild.h"
 
@@ -121,6 +122,7 @@ class NavPointTest : public PlayerTest {
  protected:
   void SetUp() override {
     PlayerTest::SetUp();
+    world.AddModule<hw::AnimationSystem>();  // the animators, after the late updates
     nav = world.AddModule<hw::NavigationWorld>();
     nav->useCache = false;
     nav->settings.agentRadius = 0.3f;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/animation/AnimationClip.h"
+#include "engine/animation/AnimationSystem.h"
 #include "engine/scene/Registry.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/ClipAnimation.h"
@@ -81,6 +82,7 @@ class PlayerTest : public ::testing::Test {
     EXPECT_EQ(M_FPSController::Instance, nullptr) << "a player outlived its world";
     hw::Registry::Get().ResetStatics();
     world.CreateScene("Test");
+    world.AddModule<hw::AnimationSystem>();
     physics = world.AddModule<hw::PhysicsWorld>();
   }
   void TearDown() override {
