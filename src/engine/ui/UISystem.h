@@ -35,6 +35,7 @@ class UISystem : public EngineModule {
   UISystem();
   ~UISystem() override;
   const char* Name() const override { return "UI"; }
+  ModulePhase Phase() const override { return ModulePhase::UI; }
   void BeforeUpdate() override;
   void LateFrame() override;
 
