@@ -56,7 +56,7 @@ Scene& World::PersistentScene() {
   return *persistent_;
 }
 
-void World::AddModule(std::unique_ptr<EngineModule> m) {
+void World::Adopt(std::unique_ptr<EngineModule> m) {
   if (modulePasses_ > 0) {
     joining_.push_back(std::move(m));
   } else {

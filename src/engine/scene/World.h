@@ -86,7 +86,7 @@ class World {
   template <class M, class... A> M* AddModule(A&&... a) {
     auto m = std::make_unique<M>(std::forward<A>(a)...);
     M* raw = m.get();
-    AddModule(std::move(m));
+    Adopt(std::move(m));
     return raw;
   }
   template <class M> M* GetModule() const {
@@ -105,7 +105,7 @@ class World {
   Scheduler& Tasks() { return scheduler_; }
   // Scripts in at least one per-frame list, and in one hook's list.
   size_t ScriptCount() const { return scriptCount_; }
-  size_t HookCount(FrameHook h) const { return hooks_[size_t(h)].count; }
+  size_t HookCount(FrameHook h) const { return size_t(h) < kFrameHookCount ? hooks_[size_t(h)].count : 0; }
 
   Event<Scene*> sceneLoaded;
   Event<Scene*> sceneUnloaded;
@@ -130,7 +130,7 @@ class World {
   void CompactHookLists();
   template <class F> void ForEachScript(FrameHook h, F&& f);
   template <class F> void ForEachModule(F&& f);
-  void AddModule(std::unique_ptr<EngineModule> m);
+  void Adopt(std::unique_ptr<EngineModule> m);  // now, or after the pass under way
   void Insert(std::unique_ptr<EngineModule> m);  // after the last module of its phase
 
   Scheduler scheduler_;
