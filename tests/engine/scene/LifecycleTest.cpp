@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/Audio.h"
+#include "engine/navigation/NavigationWorld.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 #include "engine/tasks/Time.h"
+#include "engine/ui/UISystem.h"
 
 namespace {
 
@@ -145,6 +150,18 @@ TEST_F(Lifecycle, AModuleAddedWhileTheModulesRunJoinsItsPhaseAfterThatPass) {
   world.Step(1.0 / 60.0);
   EXPECT_EQ(gLog, (std::vector<std::string>{"physics.step", "ui.step", "audio.step", "physics.before", "ui.before",
                                             "audio.before", "physics.lateframe", "ui.lateframe", "audio.lateframe"}));
+}
+
+TEST_F(Lifecycle, TheEnginesModulesTakeTheirPhasesHoweverLateTheyCome) {
+  // Background loading and audio add themselves when first used; the app adds the rest.
+  EXPECT_TRUE(hw::SceneManager::LoadSceneAsync("..")->isDone);  // refused at once, module made
+  hw::Audio::EnsureModule();
+  world.AddModule<hw::UISystem>();
+  world.AddModule<hw::NavigationWorld>();
+  world.AddModule<hw::PhysicsWorld>();
+  std::vector<std::string> order;
+  for (auto& m : world.Modules()) order.push_back(m->Name());
+  EXPECT_EQ(order, (std::vector<std::string>{"Physics", "Navigation", "UI", "Audio", "AsyncSceneLoad"}));
 }
 
 TEST_F(Lifecycle, ObjectCreatedDuringAFrameStartsNextFrame) {
