@@ -56,6 +56,7 @@ class Audio {
 class AudioModule : public EngineModule {
  public:
   const char* Name() const override { return "Audio"; }
+  ModulePhase Phase() const override { return ModulePhase::Audio; }
   void LateFrame() override;
 };
 

@@ -38,6 +38,7 @@ class NavigationWorld : public EngineModule {
   static NavigationWorld* Current() { return current_; }
 
   const char* Name() const override { return "Navigation"; }
+  ModulePhase Phase() const override { return ModulePhase::Navigation; }
   void SceneLoaded(Scene& scene) override;
   void SceneUnloading(Scene& scene) override;
   void BeforeUpdate() override;

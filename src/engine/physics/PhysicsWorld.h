@@ -44,6 +44,7 @@ class PhysicsWorld : public EngineModule {
   static PhysicsWorld* Current() { return current_; }
 
   const char* Name() const override { return "Physics"; }
+  ModulePhase Phase() const override { return ModulePhase::Physics; }
   void FixedStep(float dt) override;
   void BeforeUpdate() override;
 

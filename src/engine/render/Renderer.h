@@ -31,6 +31,7 @@ class Renderer : public EngineModule {
   explicit Renderer(Window* window);
   ~Renderer() override;
   const char* Name() const override { return "Renderer"; }
+  ModulePhase Phase() const override { return ModulePhase::Render; }
 
   void LateFrame() override;
   void SceneLoaded(Scene& scene) override;

@@ -28,6 +28,10 @@ void Component::SetEnabled(bool on) {
 
 bool Component::IsActiveAndEnabled() const { return enabled_ && gameObject && gameObject->ActiveInHierarchy(); }
 
+bool Component::Overrides(FrameHook h) const {
+  return ((type_ ? type_->frameHooks : kEveryFrameHook) & FrameHookBit(h)) != 0;
+}
+
 std::string_view Component::TypeName() const { return type_ ? std::string_view(type_->name) : std::string_view{}; }
 
 TaskHandle Component::StartTask(Task task, std::string_view name) {

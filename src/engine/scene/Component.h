@@ -19,6 +19,14 @@ class Collider;
 struct Collision;
 struct ComponentType;
 
+// The hooks called for every script on every frame or physics step. A script is called for one
+// only when its class overrides it: the registry works that out once per type; a class not in
+// the registry (a test's probe) counts as overriding them all.
+enum class FrameHook : uint8_t { FixedUpdate, Update, LateUpdate, TriggerStay };
+inline constexpr size_t kFrameHookCount = 3;  // the ones with a list in the world (not TriggerStay)
+inline constexpr uint8_t kEveryFrameHook = 0xF;
+constexpr uint8_t FrameHookBit(FrameHook h) { return uint8_t(1u << unsigned(h)); }
+
 class Component {
  public:
   Component() = default;
@@ -36,6 +44,8 @@ class Component {
   // The registered type (null for types not in the registry, e.g. test-only classes).
   const ComponentType* Type() const { return type_; }
   std::string_view TypeName() const;
+  // Whether this script's class overrides a per-frame hook (true when not known).
+  bool Overrides(FrameHook h) const;
 
   template <class T> T* GetComponent() const;
   template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
@@ -126,7 +136,8 @@ class Component {
   bool startQueued_ = false;
   bool destroying_ = false;
   bool destroyQueued_ = false;  // Destroy(component) asked; goes at the end of the frame
-  int32_t updateIndex_ = -1;  // slot in the world's per-frame list
+  bool listed_ = false;         // in the world's per-frame lists
+  int32_t hookSlot_[kFrameHookCount] = {-1, -1, -1};  // slot in each hook's list, or -1
   std::vector<std::function<void()>> destroyHooks_;
   std::vector<EnabledLink> whileEnabled_;
 };

@@ -253,6 +253,7 @@ struct ComponentType {
   std::vector<FieldInfo> fields;
   std::vector<Method> methods;
   std::vector<TaskMethod> tasks;
+  uint8_t frameHooks = kEveryFrameHook;  // FrameHookBit of each hook the class overrides
 
   const FieldInfo* FindField(std::string_view n) const;
   const Method* FindMethod(std::string_view n) const;
@@ -315,9 +316,33 @@ class Registry {
   std::vector<StaticReset> resets_;
 };
 
+namespace detail {
+// True while the hook that T names is still Component's own (T inherits the empty default).
+// A hook that T hides from the registry (declared private) counts as overridden.
+template <class T>
+constexpr bool kInheritsFixedUpdate = requires { requires std::is_same_v<decltype(&T::OnFixedUpdate), void (Component::*)()>; };
+template <class T>
+constexpr bool kInheritsUpdate = requires { requires std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>; };
+template <class T>
+constexpr bool kInheritsLateUpdate = requires { requires std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>; };
+template <class T>
+constexpr bool kInheritsTriggerStay =
+    requires { requires std::is_same_v<decltype(&T::OnTriggerStay), void (Component::*)(Collider*)>; };
+}  // namespace detail
+
+// The per-frame hooks class T overrides, as FrameHookBit flags.
+template <class T> constexpr uint8_t FrameHooksOf() {
+  uint8_t m = 0;
+  if (!detail::kInheritsFixedUpdate<T>) m |= FrameHookBit(FrameHook::FixedUpdate);
+  if (!detail::kInheritsUpdate<T>) m |= FrameHookBit(FrameHook::Update);
+  if (!detail::kInheritsLateUpdate<T>) m |= FrameHookBit(FrameHook::LateUpdate);
+  if (!detail::kInheritsTriggerStay<T>) m |= FrameHookBit(FrameHook::TriggerStay);
+  return m;
+}
+
 template <class T> class TypeBuilder {
  public:
-  explicit TypeBuilder(ComponentType& t) : t_(t) {}
+  explicit TypeBuilder(ComponentType& t) : t_(t) { t.frameHooks = FrameHooksOf<T>(); }
 
   // Members may be declared on a base class of T.
   template <class F, class B>

@@ -244,7 +244,8 @@ void SceneManager::LoadScene(const std::string& name) {
 }
 
 namespace {
-// Polls background loads once per frame on the main thread.
+// Polls background loads once per frame on the main thread. It owns the reading threads and
+// joins them when it goes, with its world: a world never ends while one still runs.
 class AsyncLoadModule : public EngineModule {
  public:
   struct Job {
@@ -254,8 +255,29 @@ class AsyncLoadModule : public EngineModule {
     std::shared_ptr<std::atomic<bool>> ready;
     bool queued = false;
   };
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> ready;
+  };
+  ~AsyncLoadModule() override {
+    cancel->store(true);  // a read under way skips its parse
+    for (auto& w : workers) w.thread.join();
+    // A load the world did not live to finish failed; it never reports success.
+    for (auto& j : jobs)
+      if (!j.op->isDone) {
+        j.op->error = "the world ended before scene '" + j.op->sceneName + "' was loaded";
+        j.op->isDone = true;
+      }
+  }
   const char* Name() const override { return "AsyncSceneLoad"; }
+  ModulePhase Phase() const override { return ModulePhase::Loading; }
   void BeforeUpdate() override {
+    // A finished reader has returned already: joining it does not wait.
+    std::erase_if(workers, [](Worker& w) {
+      if (!w.ready->load()) return false;
+      w.thread.join();
+      return true;
+    });
     for (auto& j : jobs) {
       if (j.queued || !j.ready->load()) continue;
       if (!*j.doc) {
@@ -282,6 +304,8 @@ class AsyncLoadModule : public EngineModule {
     std::erase_if(jobs, [](const Job& j) { return j.queued && j.op->isDone; });
   }
   std::vector<Job> jobs;
+  std::vector<Worker> workers;
+  std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
 };
 }  // namespace
 
@@ -306,17 +330,21 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(const std::string& 
     op->isDone = true;
     return op;
   }
-  std::thread([job, path] {
+  std::thread reader([job, path, cancel = mod->cancel] {
     auto text = ReadFile(path);
     if (!text) {
       job.err->file = path;
       job.err->message = "no such scene file";
+    } else if (cancel->load()) {
+      job.err->file = path;
+      job.err->message = "cancelled: the world ended";
     } else {
       job.op->progress = 0.3f;
       *job.doc = ParseSceneText(*text, path, *job.err, [](const std::string& p) { return ReadFile(p); });
     }
     job.ready->store(true);
-  }).detach();
+  });
+  mod->workers.push_back({std::move(reader), job.ready});
   mod->jobs.push_back(job);
   return op;
 }

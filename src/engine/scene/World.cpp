@@ -26,6 +26,9 @@ World::World() {
 World::~World() {
   UnloadAll();
   if (persistent_) UnloadScene(*persistent_);
+  // Modules go in phase order; each ends its own threads (background loads join here).
+  for (auto& m : joining_) Insert(std::move(m));
+  joining_.clear();
   modules_.clear();
   scheduler_.Clear();
   gWorld = nullptr;
@@ -53,16 +56,43 @@ Scene& World::PersistentScene() {
   return *persistent_;
 }
 
+void World::Adopt(std::unique_ptr<EngineModule> m) {
+  if (modulePasses_ > 0) {
+    joining_.push_back(std::move(m));
+  } else {
+    Insert(std::move(m));
+  }
+}
+
+void World::Insert(std::unique_ptr<EngineModule> m) {
+  const ModulePhase p = m->Phase();
+  auto at = std::upper_bound(modules_.begin(), modules_.end(), p,
+                             [](ModulePhase x, const std::unique_ptr<EngineModule>& y) { return x < y->Phase(); });
+  modules_.insert(at, std::move(m));
+}
+
+template <class F> void World::ForEachModule(F&& f) {
+  // By index, and nothing is inserted while a pass runs: a hook may add a module (or start a
+  // nested pass by loading a scene).
+  ++modulePasses_;
+  for (size_t i = 0; i < modules_.size(); ++i) f(*modules_[i]);
+  if (--modulePasses_ == 0 && !joining_.empty()) {
+    auto joining = std::move(joining_);
+    joining_.clear();
+    for (auto& m : joining) Insert(std::move(m));
+  }
+}
+
 void World::NotifySceneLoaded(Scene& s) {
   Time::levelLoadTime = Time::time;
-  for (auto& m : modules_) m->SceneLoaded(s);
+  ForEachModule([&s](EngineModule& m) { m.SceneLoaded(s); });
   sceneLoaded.Raise(&s);
 }
 
 void World::UnloadScene(Scene& s) {
   if (s.unloading_) return;  // a hook asked again while this scene goes
   s.unloading_ = true;
-  for (auto& m : modules_) m->SceneUnloading(s);
+  ForEachModule([&s](EngineModule& m) { m.SceneUnloading(s); });
   // Disable and destroy every object, roots first, as if each were destroyed this frame.
   std::vector<Transform*> roots = s.roots_;
   for (Transform* r : roots) r->gameObject->SetActive(false);
@@ -132,7 +162,7 @@ void World::EndComponent(Component* c, bool hooks) {
   scheduler_.CancelDelayedCall(c, {});
   auto dh = std::move(c->destroyHooks_);
   for (auto& h : dh) h();
-  if (c->updateIndex_ >= 0) Unregister(c);
+  Unregister(c);
   for (Component*& p : pendingStart_)
     if (p == c) p = nullptr;
 }
@@ -176,31 +206,51 @@ void World::Deactivate(Component* c) {
 }
 
 void World::Register(Component* c) {
-  if (c->updateIndex_ >= 0) return;
-  c->updateIndex_ = int32_t(update_.size());
-  update_.push_back(c);
-  ++updateCount_;
+  if (c->listed_) return;
+  c->listed_ = true;
+  bool any = false;
+  for (size_t h = 0; h < kFrameHookCount; ++h) {
+    if (!c->Overrides(FrameHook(h))) continue;
+    HookList& list = hooks_[h];
+    c->hookSlot_[h] = int32_t(list.slots.size());
+    list.slots.push_back(c);
+    ++list.count;
+    any = true;
+  }
+  if (any) ++scriptCount_;
 }
 
 void World::Unregister(Component* c) {
-  if (c->updateIndex_ < 0) return;
-  update_[size_t(c->updateIndex_)] = nullptr;
-  c->updateIndex_ = -1;
-  --updateCount_;
-  updateHoles_ = true;
+  if (!c->listed_) return;
+  c->listed_ = false;
+  bool any = false;
+  for (size_t h = 0; h < kFrameHookCount; ++h) {
+    int32_t& slot = c->hookSlot_[h];
+    if (slot < 0) continue;
+    HookList& list = hooks_[h];
+    list.slots[size_t(slot)] = nullptr;
+    slot = -1;
+    --list.count;
+    list.holes = true;
+    any = true;
+  }
+  if (any) --scriptCount_;
 }
 
-void World::CompactUpdateList() {
-  if (!updateHoles_) return;
-  size_t w = 0;
-  for (size_t r = 0; r < update_.size(); ++r) {
-    if (Component* c = update_[r]) {
-      c->updateIndex_ = int32_t(w);
-      update_[w++] = c;
+void World::CompactHookLists() {
+  for (size_t h = 0; h < kFrameHookCount; ++h) {
+    HookList& list = hooks_[h];
+    if (!list.holes) continue;
+    size_t w = 0;
+    for (size_t r = 0; r < list.slots.size(); ++r) {
+      if (Component* c = list.slots[r]) {
+        c->hookSlot_[h] = int32_t(w);
+        list.slots[w++] = c;
+      }
     }
+    list.slots.resize(w);
+    list.holes = false;
   }
-  update_.resize(w);
-  updateHoles_ = false;
 }
 
 void World::QueueStart(Component* c) {
@@ -224,11 +274,13 @@ void World::RunPendingStarts() {
   pendingStart_.clear();
 }
 
-template <class F> void World::ForEachScript(F&& f) {
-  // Scripts enabled during the pass join at the end and run from the next pass.
-  size_t n = update_.size();
+template <class F> void World::ForEachScript(FrameHook h, F&& f) {
+  // Scripts enabled during the pass join at the end and run from the next pass; those
+  // disabled leave a hole, so the pass never skips or repeats one.
+  std::vector<Component*>& slots = hooks_[size_t(h)].slots;
+  const size_t n = slots.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = update_[i];
+    Component* c = slots[i];
     if (c && c->started_) f(c);
   }
 }
@@ -336,8 +388,8 @@ void World::Step(double realDt) {
     Time::inFixedStep = true;
     Time::deltaTime = fixed;
     Time::fixedTime += fixed;
-    ForEachScript([](Component* c) { c->OnFixedUpdate(); });
-    for (auto& m : modules_) m->FixedStep(fixed);
+    ForEachScript(FrameHook::FixedUpdate, [](Component* c) { c->OnFixedUpdate(); });
+    ForEachModule([fixed](EngineModule& m) { m.FixedStep(fixed); });
     ++scheduler_.physicsStepCount;
     scheduler_.ResumePhysicsStep();
     Time::inFixedStep = false;
@@ -346,17 +398,17 @@ void World::Step(double realDt) {
   if (steps == Time::maxPhysicsStepsPerFrame) physicsAccumulator_ = std::min(physicsAccumulator_, double(fixed));
 
   RunPendingStarts();
-  for (auto& m : modules_) m->BeforeUpdate();
+  ForEachModule([](EngineModule& m) { m.BeforeUpdate(); });
 
-  ForEachScript([](Component* c) { c->OnUpdate(); });
+  ForEachScript(FrameHook::Update, [](Component* c) { c->OnUpdate(); });
   scheduler_.ResumeFrameTasks();
   scheduler_.RunDelayedCalls();
-  ForEachScript([](Component* c) { c->OnLateUpdate(); });
-  for (auto& m : modules_) m->LateFrame();
+  ForEachScript(FrameHook::LateUpdate, [](Component* c) { c->OnLateUpdate(); });
+  ForEachModule([](EngineModule& m) { m.LateFrame(); });
   scheduler_.ResumeEndOfFrame();
 
   ProcessDestroyQueue();
-  CompactUpdateList();
+  CompactHookLists();
   auto fns = std::move(endOfFrame_);
   endOfFrame_.clear();
   for (auto& f : fns) f();

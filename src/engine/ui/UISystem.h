@@ -2,7 +2,8 @@
 // The UI's engine module: lays out every canvas, routes pointers and action keys to buttons
 // and sliders, and draws through Draw2D.
 //
-// Add it before the renderer so its triangles are in the frame the renderer draws:
+// Its phase (UI) runs before rendering, so its triangles are in the frame the renderer draws,
+// whichever of the two was added first:
 //   world.AddModule<UISystem>(); world.AddModule<Renderer>(&window);
 // Without a GL context (headless) the same layout and input logic runs; Draw2D only counts.
 //
@@ -35,6 +36,7 @@ class UISystem : public EngineModule {
   UISystem();
   ~UISystem() override;
   const char* Name() const override { return "UI"; }
+  ModulePhase Phase() const override { return ModulePhase::UI; }
   void BeforeUpdate() override;
   void LateFrame() override;
 

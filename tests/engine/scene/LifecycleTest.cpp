@@ -1,13 +1,20 @@
-// The host order of hooks: creation, enabling, start, physics, per frame, tasks, after frame.
+// The host order of hooks: creation, enabling, start, physics, modules by phase, per frame,
+// tasks, after frame.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/audio/Audio.h"
+#include "engine/navigation/NavigationWorld.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/World.h"
 #include "engine/tasks/Time.h"
+#include "engine/ui/UISystem.h"
 
 namespace {
 
@@ -48,6 +55,22 @@ struct Spawner : Probe {
   }
 };
 
+// Logs each of its hooks as "<name>.<hook>".
+struct Recorder : hw::EngineModule {
+  Recorder(std::string n, hw::ModulePhase p) : name(std::move(n)), phase(p) {}
+  const char* Name() const override { return name.c_str(); }
+  hw::ModulePhase Phase() const override { return phase; }
+  void FixedStep(float) override { gLog.push_back(name + ".step"); }
+  void BeforeUpdate() override {
+    gLog.push_back(name + ".before");
+    if (onBefore) onBefore();
+  }
+  void LateFrame() override { gLog.push_back(name + ".lateframe"); }
+  std::string name;
+  hw::ModulePhase phase;
+  std::function<void()> onBefore;
+};
+
 class Lifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,6 +82,16 @@ class Lifecycle : public ::testing::Test {
 };
 
 TEST_F(Lifecycle, HostOrderWithinAFrame) {
+  // Added out of order: they run by phase, and two of one phase in the order they came.
+  using P = hw::ModulePhase;
+  world.AddModule<Recorder>("render", P::Render);
+  world.AddModule<Recorder>("loading", P::Loading);
+  world.AddModule<Recorder>("physics", P::Physics);
+  world.AddModule<Recorder>("audio", P::Audio);
+  world.AddModule<Recorder>("anim", P::Animation);
+  world.AddModule<Recorder>("ui", P::UI);
+  world.AddModule<Recorder>("nav", P::Navigation);
+  world.AddModule<Recorder>("physics2", P::Physics);
   auto* g = hw::GameObject::Create("a");
   auto* p = g->AddComponent<Probe>("a");
   EXPECT_EQ(gLog, (std::vector<std::string>{"a.create", "a.enable"}));
@@ -69,8 +102,66 @@ TEST_F(Lifecycle, HostOrderWithinAFrame) {
       gLog.push_back("task");
     }
   }());
+  p->StartTask([]() -> hw::Task {
+    co_await hw::NextPhysicsStep();
+    gLog.push_back("stepTask");
+    co_await hw::EndOfFrame();
+    gLog.push_back("endTask");
+  }());
+  p->InvokeCall("call", 0.0f, [] { gLog.push_back("call"); });
   world.Step(1.0 / 60.0);
-  EXPECT_EQ(gLog, (std::vector<std::string>{"a.start", "a.fixed", "a.update", "task", "a.late"}));
+  const std::vector<std::string> modules = {"physics", "physics2", "nav", "ui", "anim", "render", "audio", "loading"};
+  auto each = [&modules](const char* hook) {
+    std::vector<std::string> v;
+    for (auto& m : modules) v.push_back(m + "." + hook);
+    return v;
+  };
+  std::vector<std::string> want = {"a.start", "a.fixed"};
+  for (auto& x : each("step")) want.push_back(x);
+  want.push_back("stepTask");
+  for (auto& x : each("before")) want.push_back(x);
+  for (auto& x : {"a.update", "task", "call", "a.late"}) want.push_back(x);
+  for (auto& x : each("lateframe")) want.push_back(x);
+  want.push_back("endTask");
+  EXPECT_EQ(gLog, want);
+  std::vector<std::string> order;
+  for (auto& m : world.Modules()) order.push_back(m->Name());
+  EXPECT_EQ(order, modules);
+}
+
+TEST_F(Lifecycle, AModuleAddedWhileTheModulesRunJoinsItsPhaseAfterThatPass) {
+  // As a UI callback making the first sound source adds the audio module.
+  struct Late : Recorder {
+    using Recorder::Recorder;
+  };
+  using P = hw::ModulePhase;
+  auto* ui = world.AddModule<Recorder>("ui", P::UI);
+  Late* late = nullptr;
+  ui->onBefore = [&] {
+    if (late) return;
+    world.AddModule<Late>("physics", P::Physics);
+    late = world.AddModule<Late>("audio", P::Audio);
+    EXPECT_EQ(world.GetModule<Late>()->name, "physics");  // found at once
+  };
+  world.Step(1.0 / 60.0);
+  // Not in the pass that added them; in their phase from the next pass on.
+  EXPECT_EQ(gLog, (std::vector<std::string>{"ui.step", "ui.before", "physics.lateframe", "ui.lateframe", "audio.lateframe"}));
+  gLog.clear();
+  world.Step(1.0 / 60.0);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"physics.step", "ui.step", "audio.step", "physics.before", "ui.before",
+                                            "audio.before", "physics.lateframe", "ui.lateframe", "audio.lateframe"}));
+}
+
+TEST_F(Lifecycle, TheEnginesModulesTakeTheirPhasesHoweverLateTheyCome) {
+  // Background loading and audio add themselves when first used; the app adds the rest.
+  EXPECT_TRUE(hw::SceneManager::LoadSceneAsync("..")->isDone);  // refused at once, module made
+  hw::Audio::EnsureModule();
+  world.AddModule<hw::UISystem>();
+  world.AddModule<hw::NavigationWorld>();
+  world.AddModule<hw::PhysicsWorld>();
+  std::vector<std::string> order;
+  for (auto& m : world.Modules()) order.push_back(m->Name());
+  EXPECT_EQ(order, (std::vector<std::string>{"Physics", "Navigation", "UI", "Audio", "AsyncSceneLoad"}));
 }
 
 TEST_F(Lifecycle, ObjectCreatedDuringAFrameStartsNextFrame) {

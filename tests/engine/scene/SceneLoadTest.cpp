@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/scene/GameObject.h"
@@ -119,6 +120,35 @@ TEST_F(SceneLoad, BackgroundLoadHoldsActivationUntilAllowed) {
   EXPECT_EQ(hw::GameObject::Find("A"), nullptr);
   EXPECT_NE(hw::GameObject::Find("B"), nullptr);
   EXPECT_TRUE(op->error.empty());
+}
+
+TEST(SceneLoadEnd, AWorldEndingDuringABackgroundLoadWaitsForTheReaderAndFailsTheLoad) {
+  auto dir = std::filesystem::temp_directory_path() / ("hw_scenes_end_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "scenes");
+  // A pipe: the reader blocks on it until the writer below comes, after the world began to end.
+  const std::string pipe = (dir / "scenes" / "Slow.scene").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  hw::Paths::SetDataPath(dir.string());
+  std::shared_ptr<hw::AsyncSceneLoad> op;
+  std::thread writer;
+  {
+    hw::World world;
+    world.CreateScene("Old");
+    op = hw::SceneManager::LoadSceneAsync("Slow");
+    world.Step(0.01);
+    EXPECT_FALSE(op->isDone);
+    writer = std::thread([pipe] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::ofstream(pipe) << "object \"S\" { }\n";
+    });
+  }
+  // The reader is gone (it held the load), and the load says it failed.
+  EXPECT_EQ(op.use_count(), 1);
+  EXPECT_TRUE(op->isDone);
+  EXPECT_NE(op->error.find("world ended"), std::string::npos) << op->error;
+  writer.join();
+  hw::Paths::SetDataPath("");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
