@@ -52,10 +52,8 @@ bool Game::Start(const Options& o, GameEntry& entry, std::string& error) {
   Audio::Init(windowed_ ? AudioMode::Device : AudioMode::Silent);
   Input::Reset();
   world_ = std::make_unique<World>();
-  // Module order is frame order: animation evaluates first in the late frame (after every
-  // script's late update), so that what follows sees and draws this frame's poses; physics
-  // steps; the UI lays out and draws before the renderer presents, and needs the input reset
-  // first.
+  // Each module runs in its declared phase, whatever order it is added in. The UI needs the
+  // input reset first.
   world_->AddModule<AnimationSystem>();
   world_->AddModule<PhysicsWorld>();
   world_->AddModule<NavigationWorld>()->settings = entry.NavSettings();
@@ -64,8 +62,8 @@ bool Game::Start(const Options& o, GameEntry& entry, std::string& error) {
   renderer_ = world_->AddModule<Renderer>(window_ && window_->HasContext() ? window_.get() : nullptr);
   renderer_->present = windowed_;
   if (window_) {
-    window_->focusLost.Subscribe(EventKey{this, {}}, [this] { paused_ = true; });
-    window_->focusGained.Subscribe(EventKey{this, {}}, [this] { paused_ = false; });
+    focusLost_ = window_->focusLost.Connect([this] { paused_ = true; });
+    focusGained_ = window_->focusGained.Connect([this] { paused_ = false; });
   }
   return true;
 }

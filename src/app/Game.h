@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Options.h"
+#include "engine/tasks/Connection.h"
 
 namespace hw {
 class GameEntry;
@@ -38,6 +39,7 @@ class Game {
   Renderer* renderer_ = nullptr;
   bool windowed_ = false;
   bool paused_ = false;  // the window lost focus
+  Connection focusLost_, focusGained_;
 };
 
 }  // namespace hw::app

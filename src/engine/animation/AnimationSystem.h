@@ -15,6 +15,8 @@ namespace hw {
 class AnimationSystem : public EngineModule {
  public:
   const char* Name() const override { return "Animation"; }
+  // After every script's late update, before the UI is laid out and the frame drawn.
+  ModulePhase Phase() const override { return ModulePhase::Animation; }
   void LateFrame() override;
   // The same pass, for tests and tools that step without a World frame.
   static void EvaluateAll();

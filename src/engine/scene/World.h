@@ -13,7 +13,7 @@
 //   6. OnUpdate of every active, enabled script;
 //   7. stepped tasks waiting for the next frame, seconds or a condition; then delayed calls;
 //   8. OnLateUpdate;
-//   9. the modules' LateFrame (UI layout, animation, drawing, audio);
+//   9. the modules' LateFrame (animation, UI layout, drawing, audio);
 //  10. tasks waiting for the end of the frame;
 //  11. destroyed objects go, and a requested scene load happens.
 // Modules run their hooks in the order of their phase (ModulePhase), whenever they were added.
@@ -41,8 +41,9 @@ class Scene;
 enum class ModulePhase : uint8_t {
   Physics,     // steps the simulation; puts moved transforms into it before the update
   Navigation,  // obstacles carve, agents step along their paths
+  Animation,   // rigs and clips, after the scripts' late update; before the UI is laid out and
+               // drawn, as clips animate UI graphics too
   UI,          // takes input and pointer events before the update; lays out and builds the HUD after
-  Animation,   // rigs and clips, after the scripts' late update and before drawing
   Render,      // draws the frame and presents it
   Audio,       // the listener and sources, once everything has moved
   Loading,     // background scene loads handed to the main thread

@@ -110,7 +110,7 @@ TEST_F(Lifecycle, HostOrderWithinAFrame) {
   }());
   p->InvokeCall("call", 0.0f, [] { gLog.push_back("call"); });
   world.Step(1.0 / 60.0);
-  const std::vector<std::string> modules = {"physics", "physics2", "nav", "ui", "anim", "render", "audio", "loading"};
+  const std::vector<std::string> modules = {"physics", "physics2", "nav", "anim", "ui", "render", "audio", "loading"};
   auto each = [&modules](const char* hook) {
     std::vector<std::string> v;
     for (auto& m : modules) v.push_back(m + "." + hook);
