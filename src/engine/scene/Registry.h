@@ -77,7 +77,9 @@ template <class T> struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T>
     if (!detail::Numbers(v, &d, 1, err)) return false;
     if constexpr (std::is_integral_v<T>) {
       // Converting a number the type cannot hold is undefined; refuse it instead.
-      if (d != std::trunc(d) || d < double(std::numeric_limits<T>::min()) || d > double(std::numeric_limits<T>::max())) {
+      // [min, 2^digits): exact bounds in double, also for 64-bit types.
+      const double end = std::ldexp(1.0, std::numeric_limits<T>::digits);
+      if (d != std::trunc(d) || d < double(std::numeric_limits<T>::min()) || d >= end) {
         err = "expected a whole number " + std::to_string(std::numeric_limits<T>::min()) + ".." +
               std::to_string(std::numeric_limits<T>::max()) + ", got " + v.Describe();
         return false;
@@ -147,7 +149,8 @@ template <class E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
       err = "unknown enum value '" + a.text + "' (one of: " + list + ")";
       return false;
     }
-    if (a.kind == SceneAtom::Kind::Number && !names) {
+    if (a.kind == SceneAtom::Kind::Number && !names && a.number == std::trunc(a.number) &&
+        std::fabs(a.number) <= 1e9) {
       out = static_cast<E>(int(a.number));
       return true;
     }

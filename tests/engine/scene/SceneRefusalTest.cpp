@@ -45,6 +45,7 @@ HW_COMPONENT(Hostile) {
 }
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;
@@ -168,10 +169,10 @@ TEST_F(SceneRefusal, BrokenFilesAreRefusedWithOneLineNamingFileAndLine) {
        "invalid UTF-8 (byte \\xC0)"},
       {"a raw 0xFF byte", [](SceneRefusal& t) { t.Write("Main.scene", "\n\n\xFF\n"); }, "Main.scene", 3,
        "invalid UTF-8 (byte \\xFF)"},
-      {"a NUL byte", [](SceneRefusal& t) { t.Write("Main.scene", std::string("object \"A\" { }\n\0 after", 24)); },
+      {"a NUL byte", [](SceneRefusal& t) { t.Write("Main.scene", "object \"A\" { }\n\0 after"s); },
        "Main.scene", 2, "unexpected character '\\x00'"},
       {"a NUL byte in a string",
-       [](SceneRefusal& t) { t.Write("Main.scene", WithField(std::string("label \"a\0b\"", 11))); }, "Main.scene", 3,
+       [](SceneRefusal& t) { t.Write("Main.scene", WithField("label \"a\0b\""s)); }, "Main.scene", 3,
        "a control character in a string"},
       {"a BOM in the middle", [](SceneRefusal& t) { t.Write("Main.scene", "object \"A\" { }\n\xEF\xBB\xBF"); },
        "Main.scene", 2, "unexpected character '\\uFEFF'"},
