@@ -111,12 +111,17 @@ bool XmlDocument::Parse(std::string_view xml, std::string* error) {
     return false;
   };
   if (xml.size() > kMaxBytes) return fail("document larger than " + std::to_string(kMaxBytes) + " bytes");
+  // Only UTF-8, read as UTF-8 whatever it declares: then the bytes searched below are the
+  // characters the parser sees. UTF-16 and UTF-32 always hold NUL bytes (every '<' has one);
+  // UTF-8 XML never does.
+  if (xml.find('\0') != std::string_view::npos)
+    return fail("only UTF-8 documents are accepted (this one holds NUL bytes: UTF-16 or UTF-32?)");
   // A document type declaration is never part of these files; refusing it keeps entity
   // tricks and the parser's recursive skipping of declaration blocks out of reach.
   if (xml.find("<!DOCTYPE") != std::string_view::npos) return fail("document type declarations are not accepted");
 
   pugi::xml_parse_result r =
-      impl_->doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);
+      impl_->doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!r) {
     impl_->doc.reset();
     return fail(std::string(r.description()) + " at offset " + std::to_string(r.offset));

@@ -19,8 +19,8 @@ HW_COMPONENT(ParticleSystem) {
       .Field("loop", &ParticleSystem::loop)
       .Field("duration", &ParticleSystem::duration)
       .Field("emissionRate", &ParticleSystem::emissionRate)
-      .Field("burstCount", &ParticleSystem::burstCount)
-      .Field("maxParticles", &ParticleSystem::maxParticles)
+      .Field("burstCount", &ParticleSystem::burstCount).Range(0, 10000)  // each one a particle slot
+      .Field("maxParticles", &ParticleSystem::maxParticles).Range(0, 10000)
       .Field("lifetime", &ParticleSystem::lifetime)
       .Field("speed", &ParticleSystem::speed)
       .Field("startSize", &ParticleSystem::startSize)

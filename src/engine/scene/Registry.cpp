@@ -144,7 +144,33 @@ bool ObjectRef(const SceneValue& v, BindContext& ctx, GameObject*& out, std::str
     return false;
   }
   out = ctx.ResolveObject(v.atoms[0].text, err);
-  return out != nullptr;
+  if (!out) return false;
+  // "@path:Type" names a component the object must have, of a type that exists.
+  if (const std::string& type = v.atoms[0].component; !type.empty()) {
+    if (!Registry::Get().Find(type)) {
+      err = "no component type '" + type + "' (in @\"" + v.atoms[0].text + "\":" + type + ")";
+      out = nullptr;
+      return false;
+    }
+    bool has = false;
+    for (auto& c : out->Components()) has = has || c->TypeName() == type;
+    if (!has) {
+      err = "object '" + RefPath(out) + "' has no component " + type;
+      out = nullptr;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string RangeText(double lo, double hi) {
+  auto num = [](double d) {
+    std::string s = std::to_string(d);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.ends_with('.')) s.pop_back();
+    return s;
+  };
+  return "a number " + num(lo) + ".." + num(hi);
 }
 
 std::string RefPath(const GameObject* g) { return g ? g->transform->Path() : std::string(); }

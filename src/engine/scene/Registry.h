@@ -13,7 +13,9 @@
 // its own name and reset. RegisterStatic names a plain static kept for the whole run.
 //
 // A field's C++ type must have a FieldCodec; modules add codecs for their asset types.
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,12 +70,23 @@ bool Numbers(const SceneValue& v, double* out, size_t n, std::string& err);
 bool ColorValue(const SceneValue& v, glm::vec4& out, std::string& err);
 bool ObjectRef(const SceneValue& v, BindContext& ctx, GameObject*& out, std::string& err);
 std::string RefPath(const GameObject* g);
+std::string RangeText(double lo, double hi);
 }  // namespace detail
 
 template <class T> struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
   static bool Bind(T& out, const SceneValue& v, BindContext&, std::string& err) {
     double d;
     if (!detail::Numbers(v, &d, 1, err)) return false;
+    if constexpr (std::is_integral_v<T>) {
+      // Converting a number the type cannot hold is undefined; refuse it instead.
+      // [min, 2^digits): exact bounds in double, also for 64-bit types.
+      const double end = std::ldexp(1.0, std::numeric_limits<T>::digits);
+      if (d != std::trunc(d) || d < double(std::numeric_limits<T>::min()) || d >= end) {
+        err = "expected a whole number " + std::to_string(std::numeric_limits<T>::min()) + ".." +
+              std::to_string(std::numeric_limits<T>::max()) + ", got " + v.Describe();
+        return false;
+      }
+    }
     out = static_cast<T>(d);
     return true;
   }
@@ -138,7 +151,8 @@ template <class E> struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
       err = "unknown enum value '" + a.text + "' (one of: " + list + ")";
       return false;
     }
-    if (a.kind == SceneAtom::Kind::Number && !names) {
+    if (a.kind == SceneAtom::Kind::Number && !names && a.number == std::trunc(a.number) &&
+        std::fabs(a.number) <= 1e9) {
       out = static_cast<E>(int(a.number));
       return true;
     }
@@ -356,6 +370,19 @@ template <class T> class TypeBuilder {
     };
     f.read = [member](const Component* c) { return FieldCodec<F>::Read(static_cast<const T*>(c)->*member); };
     t_.fields.push_back(std::move(f));
+    return *this;
+  }
+  // Bounds the authored numbers of the field added last (counts that size allocations).
+  TypeBuilder& Range(double lo, double hi) {
+    FieldInfo& f = t_.fields.back();
+    f.bind = [lo, hi, bind = std::move(f.bind)](Component* c, const SceneValue& v, BindContext& ctx, std::string& err) {
+      for (const SceneAtom& a : v.atoms)
+        if (a.kind == SceneAtom::Kind::Number && (a.number < lo || a.number > hi)) {
+          err = "expected " + detail::RangeText(lo, hi) + ", got " + v.Describe();
+          return false;
+        }
+      return bind(c, v, ctx, err);
+    };
     return *this;
   }
   // Readable by scripted play and dumps, not authored.

@@ -1,7 +1,19 @@
 #include "engine/scene/SceneFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "engine/scene/SceneFilter.h"
 
@@ -27,9 +39,64 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The length of the UTF-8 sequence at s[i], or 0 when it is not one (overlong forms,
+// surrogates and code points past U+10FFFF included).
+size_t Utf8Length(std::string_view s, size_t i) {
+  const auto b = [&](size_t k) { return uint8_t(s[i + k]); };
+  const uint8_t c = b(0);
+  if (c < 0x80) return 1;
+  size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+  if (n == 0 || c > 0xF4 || i + n > s.size()) return 0;
+  for (size_t k = 1; k < n; ++k)
+    if ((b(k) & 0xC0) != 0x80) return 0;
+  if (c == 0xE0 && b(1) < 0xA0) return 0;   // overlong
+  if (c == 0xED && b(1) >= 0xA0) return 0;  // surrogate
+  if (c == 0xF0 && b(1) < 0x90) return 0;   // overlong
+  if (c == 0xF4 && b(1) >= 0x90) return 0;  // past U+10FFFF
+  return n;
+}
+
+bool IsBom(std::string_view s, size_t i) { return s.substr(i, 3) == "\xEF\xBB\xBF"; }
+
+bool FitsFloat(double d) { return std::isfinite(d) && std::fabs(d) <= double(FLT_MAX); }
+
+// Bytes already counted and files already open across one scene's includes.
+struct IncludeState {
+  std::string root;                // the data folder, symlinks resolved
+  std::vector<std::string> open;   // resolved paths of the files being read, outermost first
+  size_t bytes = 0;
+  int files = 0;
+};
+
+// Objects and lists nest; each level counts against kSceneMaxNesting.
+struct NestGuard {
+  explicit NestGuard(int& n) : n_(n) { ++n_; }
+  ~NestGuard() { --n_; }
+  int& n_;
+};
+
 class Lexer {
  public:
-  Lexer(const std::string& s, const std::string& file, SceneParseError& err) : s_(s), file_(file), err_(err) {}
+  Lexer(const std::string& s, const std::string& file, SceneParseError& err) : s_(s), file_(file), err_(err) {
+    if (IsBom(s_, 0)) i_ = 3;
+  }
+
+  // Every byte of the file is UTF-8; a later BOM is refused as any stray character.
+  bool CheckUtf8() {
+    int line = 1;
+    for (size_t k = 0; k < s_.size();) {
+      if (s_[k] == '\n') ++line;
+      size_t n = Utf8Length(s_, k);
+      if (n == 0) {
+        line_ = line;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(uint8_t(s_[k])));
+        return Fail(std::string("invalid UTF-8 (byte ") + hex + ")");
+      }
+      k += n;
+    }
+    return true;
+  }
 
   bool Next(Token& t) {
     SkipSpace();
@@ -57,7 +124,8 @@ class Lexer {
       t.text = s_.substr(b, i_ - b);
       return true;
     }
-    return Fail(std::string("unexpected character '") + c + "'");
+    size_t n = std::max<size_t>(1, Utf8Length(s_, i_));
+    return Fail("unexpected character '" + s_.substr(i_, n) + "'");
   }
 
   bool Fail(const std::string& m) {
@@ -86,6 +154,7 @@ class Lexer {
     while (i_ < s_.size() && s_[i_] != '"') {
       char c = s_[i_++];
       if (c == '\n') return Fail("unterminated string");
+      if (uint8_t(c) < 0x20 && c != '\t') return Fail("a control character in a string (write \\n or \\t)");
       if (c == '\\' && i_ < s_.size()) {
         char e = s_[i_++];
         switch (e) {
@@ -144,6 +213,7 @@ class Lexer {
     char* e = nullptr;
     t.number = std::strtod(b, &e);
     if (e == b) return Fail("bad number");
+    t.text.assign(b, size_t(e - b));  // kept for messages: range is checked where the field is known
     i_ += size_t(e - b);
     if (i_ < s_.size() && (std::isalpha(uint8_t(s_[i_])) || s_[i_] == '_')) return Fail("bad number");
     t.kind = Tok::Number;
@@ -159,11 +229,13 @@ class Lexer {
 
 class Parser {
  public:
-  Parser(const std::string& text, const std::string& file, SceneParseError& err, IncludeReader inc, int depth)
-      : lex_(text, file, err), file_(file), err_(err), inc_(inc), depth_(depth) {}
+  Parser(const std::string& text, const std::string& file, SceneParseError& err, const SceneIncludes* inc,
+         IncludeState* state)
+      : lex_(text, file, err), file_(file), err_(err), inc_(inc), state_(state) {}
 
   std::optional<SceneDoc> Run() {
     SceneDoc doc;
+    if (!lex_.CheckUtf8()) return std::nullopt;
     if (!Advance()) return std::nullopt;
     while (true) {
       SkipNewlines();
@@ -195,10 +267,11 @@ class Parser {
   }
 
  private:
-  std::nullopt_t Fail(const std::string& m) {
+  std::nullopt_t Fail(const std::string& m) { return FailAt(cur_.line, m); }
+  std::nullopt_t FailAt(int line, const std::string& m) {
     if (ok_) {
       err_.file = file_;
-      err_.line = cur_.line;
+      err_.line = line;
       err_.message = m;
     }
     ok_ = false;
@@ -220,6 +293,11 @@ class Parser {
     Fail("unexpected text at the end of the line");
     return false;
   }
+  bool Nest() {
+    if (nest_ <= kSceneMaxNesting) return true;
+    Fail("objects and lists nest more than " + std::to_string(kSceneMaxNesting) + " deep");
+    return false;
+  }
 
   bool IncludeFilter(std::vector<SceneComponentDesc>& keep) {
     Advance();
@@ -230,40 +308,55 @@ class Parser {
       if (cur_.kind == Tok::End) return Fail("missing '}' for the include's block"), false;
       if (!IsIdent("component")) return Fail("an include's block lists the components it keeps: component Type { }"), false;
       SceneComponentDesc c;
-      if (!Component(c)) return false;
+      if (!Component(c, "(the include's filter)")) return false;
       keep.push_back(std::move(c));
     }
     return false;
   }
 
+  // Relative to the including file, and only ever a regular file inside the data folder.
   bool Include(const std::string& path, int line, SceneDoc& doc, const std::vector<SceneComponentDesc>* keep) {
     cur_.line = line;  // what goes wrong here is the include line's fault
-    if (!inc_) {
-      Fail("include is not allowed here");
-      return false;
-    }
-    if (depth_ > 8) {
-      Fail("includes nested too deeply");
-      return false;
-    }
+    if (!inc_ || !state_) return Fail("include is not allowed here"), false;
+    if (int(state_->open.size()) > inc_->maxDepth)
+      return Fail("includes nested more than " + std::to_string(inc_->maxDepth) + " deep"), false;
+    if (path.empty() || path.front() == '/')
+      return Fail("an include names a file relative to this one, not \"" + path + "\""), false;
     std::string dir = file_.substr(0, file_.find_last_of('/') + 1);
-    std::string full = path.starts_with('/') ? path : dir + path;
-    auto text = inc_(full);
-    if (!text) {
-      Fail("cannot read included file " + full);
-      return false;
+    std::string full = std::filesystem::path(dir + path).lexically_normal().string();
+    std::error_code ec;
+    std::string resolved = std::filesystem::canonical(dir + path, ec).string();
+    if (ec) return Fail("cannot read included file " + full + ": " + ec.message()), false;
+    if (state_->root.empty() || !resolved.starts_with(state_->root + "/"))
+      return Fail("included file " + full + " is outside the data folder"), false;
+    for (const std::string& open : state_->open)
+      if (open == resolved) return Fail("included file " + full + " is already being included (a cycle)"), false;
+    if (++state_->files > inc_->maxFiles)
+      return Fail("more than " + std::to_string(inc_->maxFiles) + " includes"), false;
+    size_t left = inc_->maxTotalBytes > state_->bytes ? inc_->maxTotalBytes - state_->bytes : 0;
+    std::string text, why;
+    if (!ReadSceneFile(resolved, std::min(inc_->maxFileBytes, left), text, why)) {
+      if (left < inc_->maxFileBytes && why.starts_with("larger"))
+        why = "the included files add up to more than " + std::to_string(inc_->maxTotalBytes) + " bytes";
+      return Fail("cannot read included file " + full + ": " + why), false;
     }
-    auto sub = ParseSceneText(*text, full, err_, inc_, depth_ + 1);
-    if (!sub) {
+    state_->bytes += text.size();
+    state_->open.push_back(resolved);
+    Parser sub(text, full, err_, inc_, state_);
+    auto subDoc = sub.Run();
+    state_->open.pop_back();
+    if (!subDoc) {
       ok_ = false;
       return false;
     }
-    if (keep) FilterIncludedObjects(sub->roots, *keep);
-    for (auto& r : sub->roots) doc.roots.push_back(std::move(r));
+    if (keep) FilterIncludedObjects(subDoc->roots, *keep);
+    for (auto& r : subDoc->roots) doc.roots.push_back(std::move(r));
     return true;
   }
 
   bool Object(SceneObjectDesc& o) {
+    NestGuard guard(nest_);
+    if (!Nest()) return false;
     o.line = cur_.line;
     o.file = file_;
     if (!Advance() || cur_.kind != Tok::String) return Fail("expected the object's name in quotes"), false;
@@ -284,14 +377,14 @@ class Parser {
         o.children.push_back(std::move(child));
       } else if (IsIdent("component")) {
         SceneComponentDesc c;
-        if (!Component(c)) return false;
+        if (!Component(c, o.name)) return false;
         o.components.push_back(std::move(c));
       } else if (cur_.kind == Tok::Ident) {
         std::string key = cur_.text;
         int line = cur_.line;
         Advance();
         SceneValue v;
-        if (!Value(v)) return false;
+        if (!Value(v, "object \"" + o.name + "\", property '" + key + "'")) return false;
         if (!Property(o, key, v, line)) return false;
       } else {
         return Fail("expected a property, 'component' or 'object'"), false;
@@ -310,10 +403,7 @@ class Parser {
       return true;
     };
     auto fail = [&](const std::string& m) {
-      err_.file = file_;
-      err_.line = line;
-      err_.message = "object \"" + o.name + "\": " + m;
-      ok_ = false;
+      FailAt(line, "object \"" + o.name + "\": " + m);
       return false;
     };
     if (key == "tag") {
@@ -342,7 +432,7 @@ class Parser {
     return true;
   }
 
-  bool Component(SceneComponentDesc& c) {
+  bool Component(SceneComponentDesc& c, const std::string& objectName) {
     c.line = cur_.line;
     if (!Advance() || cur_.kind != Tok::Ident) return Fail("expected a component type after 'component'"), false;
     c.type = cur_.text;
@@ -365,16 +455,20 @@ class Parser {
       f.name = cur_.text;
       f.line = cur_.line;
       Advance();
-      if (!Value(f.value)) return false;
+      if (!Value(f.value, "object \"" + objectName + "\", component " + c.type + ", field '" + f.name + "'"))
+        return false;
       c.fields.push_back(std::move(f));
     }
     return false;
   }
 
-  // A value runs to the end of the line (or to a ',' / ']' inside a list).
-  bool Value(SceneValue& v, bool inList = false) {
+  // A value runs to the end of the line (or to a ',' / ']' inside a list). `where` names the
+  // field for a number out of range.
+  bool Value(SceneValue& v, const std::string& where, bool inList = false) {
     v.line = cur_.line;
     if (cur_.kind == Tok::LBracket) {
+      NestGuard guard(nest_);
+      if (!Nest()) return false;
       v.isList = true;
       Advance();
       while (ok_) {
@@ -384,7 +478,7 @@ class Parser {
           break;
         }
         SceneValue item;
-        if (!Value(item, true)) return false;
+        if (!Value(item, where, true)) return false;
         v.items.push_back(std::move(item));
         SkipNewlines();
         if (cur_.kind == Tok::Comma) {
@@ -399,7 +493,12 @@ class Parser {
     while (ok_) {
       SceneAtom a;
       switch (cur_.kind) {
-        case Tok::Number: a.kind = SceneAtom::Kind::Number; a.number = cur_.number; break;
+        case Tok::Number:
+          if (!FitsFloat(cur_.number))
+            return Fail(where + ": number " + cur_.text + " is out of range (finite, at most 3.4e38)"), false;
+          a.kind = SceneAtom::Kind::Number;
+          a.number = cur_.number;
+          break;
         case Tok::String: a.kind = SceneAtom::Kind::String; a.text = cur_.text; break;
         case Tok::Ident: a.kind = SceneAtom::Kind::Ident; a.text = cur_.text; break;
         case Tok::Ref: a.kind = SceneAtom::Kind::Ref; a.text = cur_.text; a.component = cur_.component; break;
@@ -418,18 +517,109 @@ class Parser {
   Lexer lex_;
   const std::string& file_;
   SceneParseError& err_;
-  IncludeReader inc_;
-  int depth_;
+  const SceneIncludes* inc_;
+  IncludeState* state_;
   Token cur_;
+  int nest_ = 0;
   bool ok_ = true;
 };
 
 }  // namespace
 
 std::optional<SceneDoc> ParseSceneText(const std::string& text, const std::string& fileName, SceneParseError& err,
-                                       IncludeReader readInclude, int depth) {
-  Parser p(text, fileName, err, readInclude, depth);
+                                       const SceneIncludes* includes) {
+  IncludeState state;
+  if (includes) {
+    std::error_code ec;
+    auto root = std::filesystem::canonical(includes->root, ec);
+    if (!ec) state.root = root.string();
+    auto self = std::filesystem::canonical(fileName, ec);
+    if (!ec) state.open.push_back(self.string());  // including itself is a cycle
+    state.bytes = text.size();
+  }
+  Parser p(text, fileName, err, includes, includes ? &state : nullptr);
   return p.Run();
+}
+
+bool ReadSceneFile(const std::string& path, size_t maxBytes, std::string& text, std::string& err) {
+  // Non-blocking, so a FIFO or a device cannot hold the open; then regular files only.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    err = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  if (!ok) {
+    err = std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    err = "not a regular file";
+    ok = false;
+  } else if (uint64_t(st.st_size) > maxBytes) {
+    err = "larger than " + std::to_string(maxBytes) + " bytes";
+    ok = false;
+  }
+  text.clear();
+  if (ok) {
+    text.resize(size_t(st.st_size));
+    size_t got = 0;
+    // Read one byte past what fstat said, to see a file that grew past the cap meanwhile.
+    char extra;
+    while (ok) {
+      ssize_t n = got < text.size() ? ::read(fd, text.data() + got, text.size() - got) : ::read(fd, &extra, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        err = std::strerror(errno);
+        ok = false;
+      } else if (n == 0) {
+        break;
+      } else if (got < text.size()) {
+        got += size_t(n);
+      } else if (text.size() >= maxBytes) {
+        err = "larger than " + std::to_string(maxBytes) + " bytes";
+        ok = false;
+      } else {
+        text.push_back(extra);
+        ++got;
+      }
+    }
+    text.resize(std::min(got, text.size()));
+  }
+  ::close(fd);
+  if (!ok) text.clear();
+  return ok;
+}
+
+std::string EscapeForMessage(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  char hex[8];
+  for (size_t i = 0; i < s.size();) {
+    const uint8_t c = uint8_t(s[i]);
+    if (c < 0x20 || c == 0x7F) {
+      std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(c));
+      out += hex;
+      ++i;
+    } else if (c < 0x80) {
+      out += char(c);
+      ++i;
+    } else if (IsBom(s, i)) {
+      out += "\\uFEFF";
+      i += 3;
+    } else if (size_t n = Utf8Length(s, i); n > 0) {
+      out.append(s.substr(i, n));
+      i += n;
+    } else {
+      std::snprintf(hex, sizeof hex, "\\x%02X", unsigned(c));
+      out += hex;
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string SceneParseError::ToString() const {
+  return EscapeForMessage(file) + ":" + std::to_string(line) + ": " + EscapeForMessage(message);
 }
 
 }  // namespace hw

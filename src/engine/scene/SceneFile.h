@@ -1,7 +1,9 @@
 #pragma once
 // The text format of authored scenes (data/scenes/*.scene; described in data/scenes/README.md).
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -46,13 +48,35 @@ struct SceneParseError {
   std::string file;
   int line = 0;
   std::string message;
-  std::string ToString() const { return file + ":" + std::to_string(line) + ": " + message; }
+  // One line, with control bytes, stray BOMs and broken UTF-8 shown escaped.
+  std::string ToString() const;
 };
 
-// Parses one scene file. `include "other.scene"` lines are read through `readInclude`
-// (relative to the including file's folder); null disables includes.
-using IncludeReader = std::optional<std::string> (*)(const std::string& path);
+// What a scene file may hold. Objects and lists together nest at most kMaxNesting deep, so
+// neither parsing nor building the objects can run out of stack.
+inline constexpr int kSceneMaxNesting = 100;
+inline constexpr size_t kSceneMaxFileBytes = size_t(8) << 20;
+
+// Where includes may come from: regular files under `root` (symlinks resolved first), each at
+// most maxFileBytes, all of them together at most maxTotalBytes, at most maxDepth deep.
+struct SceneIncludes {
+  std::string root;
+  size_t maxFileBytes = kSceneMaxFileBytes;
+  size_t maxTotalBytes = size_t(32) << 20;
+  int maxFiles = 1000;
+  int maxDepth = 8;
+};
+
+// Parses one scene file. `include "other.scene"` lines (relative to the including file's
+// folder) are read as `includes` allows; null refuses includes.
 std::optional<SceneDoc> ParseSceneText(const std::string& text, const std::string& fileName, SceneParseError& err,
-                                       IncludeReader readInclude = nullptr, int depth = 0);
+                                       const SceneIncludes* includes = nullptr);
+
+// Reads a scene file: a regular file of at most maxBytes (never blocks on a FIFO or device).
+bool ReadSceneFile(const std::string& path, size_t maxBytes, std::string& text, std::string& err);
+
+// `text` with bytes that would garble a one-line message escaped: control bytes and DEL as
+// \xNN, a BOM as \uFEFF, bytes that are not UTF-8 as \xNN.
+std::string EscapeForMessage(std::string_view text);
 
 }  // namespace hw

@@ -22,12 +22,18 @@ std::map<std::string, std::function<void(Scene&)>>& Builders() {
   return b;
 }
 
+// Scene files and their includes: regular files only, capped, never a FIFO that blocks.
 std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return std::nullopt;
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
+  std::string text, err;
+  if (!ReadSceneFile(path, kSceneMaxFileBytes, text, err)) return std::nullopt;
+  return text;
+}
+
+// Includes stay inside the data folder.
+SceneIncludes DataIncludes() {
+  SceneIncludes inc;
+  inc.root = Paths::DataPath();
+  return inc;
 }
 
 class LoaderContext : public BindContext {
@@ -123,8 +129,11 @@ Scene* SceneManager::Instantiate(const SceneDoc& doc, const std::string& sceneNa
     if (g->transform->Parent()) g->SetActive(d->active);
 
   auto fail = [&](const std::string& m) {
-    if (error) *error = m;
-    LogError("scene load failed: " + m);
+    // A caller that takes the message reports it; printing it here too would show it twice.
+    if (error)
+      *error = EscapeForMessage(m);
+    else
+      LogError("scene load failed: " + EscapeForMessage(m));
     w.UnloadScene(scene);
     (void)prevActive;
     return static_cast<Scene*>(nullptr);
@@ -174,10 +183,13 @@ Scene* SceneManager::Instantiate(const SceneDoc& doc, const std::string& sceneNa
 Scene* SceneManager::LoadFromText(const std::string& text, const std::string& sceneName,
                                   const std::string& fileName, std::string* error) {
   SceneParseError perr;
-  auto doc = ParseSceneText(text, fileName, perr, [](const std::string& p) { return ReadFile(p); });
+  const SceneIncludes inc = DataIncludes();
+  auto doc = ParseSceneText(text, fileName, perr, &inc);
   if (!doc) {
-    if (error) *error = perr.ToString();
-    LogError("scene load failed: " + perr.ToString());
+    if (error)
+      *error = perr.ToString();
+    else
+      LogError("scene load failed: " + perr.ToString());
     return nullptr;
   }
   return Instantiate(*doc, sceneName, error);
@@ -226,10 +238,13 @@ Scene* SceneManager::LoadSceneNow(const std::string& name, std::string* error) {
     return nullptr;
   }
   SceneParseError perr;
-  auto doc = ParseSceneText(*text, path, perr, [](const std::string& p) { return ReadFile(p); });
+  const SceneIncludes inc = DataIncludes();
+  auto doc = ParseSceneText(*text, path, perr, &inc);
   if (!doc) {
-    if (error) *error = perr.ToString();
-    LogError("scene load failed: " + perr.ToString());
+    if (error)
+      *error = perr.ToString();
+    else
+      LogError("scene load failed: " + perr.ToString());
     return nullptr;
   }
   // A scene that fails to bind leaves the current one in place.
@@ -295,8 +310,10 @@ class AsyncLoadModule : public EngineModule {
         std::string e;
         World& world = World::Get();
         if (!SceneManager::Instantiate(**job.doc, job.op->sceneName, &e,
-                                       [&world](Scene& fresh) { world.UnloadAllExcept(&fresh); }))
+                                       [&world](Scene& fresh) { world.UnloadAllExcept(&fresh); })) {
           job.op->error = e;
+          LogError("scene load failed: " + e);
+        }
         job.op->progress = 1.0f;
         job.op->isDone = true;
       });
@@ -340,7 +357,8 @@ std::shared_ptr<AsyncSceneLoad> SceneManager::LoadSceneAsync(const std::string& 
       job.err->message = "cancelled: the world ended";
     } else {
       job.op->progress = 0.3f;
-      *job.doc = ParseSceneText(*text, path, *job.err, [](const std::string& p) { return ReadFile(p); });
+      const SceneIncludes inc = DataIncludes();
+      *job.doc = ParseSceneText(*text, path, *job.err, &inc);
     }
     job.ready->store(true);
   });

@@ -1,5 +1,6 @@
 #include "engine/storage/Paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,6 +21,7 @@ std::mutex gMutex;
 std::string gUserOverride;
 std::string gDataOverride;
 std::string gFailedUserDir;  // the last folder that could not be made, reported once
+std::string gFallbackDir;    // a private folder made after the usual one was refused, for the rest of the run
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -38,6 +40,36 @@ std::string ExeDir() {
   return File::Parent(std::string_view(buf, size_t(n)));
 }
 
+// A folder in the shared temp folder: anyone may have made that name first, so it is used
+// only when it is a real folder of ours with no access for others; else a fresh one is made.
+std::string FallbackDir() {
+  if (!gFallbackDir.empty()) return gFallbackDir;
+  std::string base = Env("TMPDIR");
+  if (base.empty() || base.front() != '/') base = "/tmp";
+  const std::string dir = File::Join(base, "hushwood-" + std::to_string(::getuid()));
+  ::mkdir(dir.c_str(), 0700);
+  struct stat st {};
+  std::string why;
+  if (::lstat(dir.c_str(), &st) != 0)
+    why = "cannot be made";
+  else if (S_ISLNK(st.st_mode))
+    why = "is a symbolic link";
+  else if (!S_ISDIR(st.st_mode))
+    why = "is not a folder";
+  else if (st.st_uid != ::getuid())
+    why = "belongs to another user";
+  else if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
+    why = "is open to other users";
+  if (why.empty()) return dir;  // checked on every call, as the folder may be replaced meanwhile
+  std::string fresh = dir + "-XXXXXX";
+  if (::mkdtemp(fresh.data())) {
+    LogError("Paths: '" + dir + "' " + why + "; not using it; the user data goes to '" + fresh + "' for this run");
+    return gFallbackDir = fresh;
+  }
+  LogError("Paths: '" + dir + "' " + why + ", and no folder of our own can be made in '" + base + "'");
+  return gFallbackDir = dir + "-unusable";
+}
+
 std::string ResolveUserDir() {
   if (!gUserOverride.empty()) return gUserOverride;
   if (std::string env = Env("HUSHWOOD_USER_DIR"); !env.empty()) return env;
@@ -47,7 +79,7 @@ std::string ResolveUserDir() {
   if (std::string home = Env("HOME"); !home.empty())
     return File::Join(home, ".local/share/hushwood");
   // No home at all (a bare service account): stay somewhere writable rather than fail.
-  return File::Join("/tmp", "hushwood-" + std::to_string(::getuid()));
+  return FallbackDir();
 }
 
 std::string ResolveDataDir() {
@@ -83,6 +115,7 @@ std::string PersistentDataPath() {
 void SetPersistentDataPath(const std::string& path) {
   std::lock_guard lock(gMutex);
   gUserOverride = path;
+  gFallbackDir.clear();  // checked anew when next needed
 }
 
 std::string DataPath() {

@@ -1,7 +1,9 @@
 #include "engine/storage/Settings.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -21,7 +23,12 @@ namespace {
 // mistaken for a store and overwritten.
 constexpr int kApplicationId = 0x48575354;
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 3000;
+// Opening may wait a little for another process (once, at start-up); writes never wait:
+// the first busy answer turns the store memory-only for the rest of the run.
+constexpr int kOpenBusyTimeoutMs = 500;
+// A row (key, type and value) larger than this is refused when read, and not written,
+// so a damaged store cannot take the memory.
+constexpr int kMaxRowBytes = 1 << 20;
 
 // The value column has no declared type on purpose: that gives it no type
 // affinity, so SQLite stores each value exactly as it was bound ("007" stays text).
@@ -32,6 +39,7 @@ constexpr const char* kCreateSchema =
     " value"
     ") WITHOUT ROWID;";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM settings";
+constexpr const char* kSelectAllBackwards = "SELECT key, type, value FROM settings ORDER BY key DESC";
 constexpr const char* kUpsert =
     "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
@@ -47,6 +55,7 @@ struct KeyHash {
 using Cache = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 
 enum class OpenResult { Ok, Unreadable, Failed };
+enum class Access { ReadWrite, ReadOnly };
 
 struct Store {
   std::mutex mutex;
@@ -58,6 +67,8 @@ struct Store {
   sqlite3_stmt* deleteAll = nullptr;
   Cache cache;
   bool writeFailing = false;
+  bool tooBigLogged = false;
+  int oversized = 0;  // rows refused at open for their size
 };
 
 // Never destroyed: a late call from some static destructor must still find it.
@@ -83,6 +94,8 @@ std::string OneLine(std::string text) {
   if (text.size() > 160) text = text.substr(0, 160) + "...";
   return text;
 }
+
+bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
 bool IsUnreadable(int rc) {
   int primary = rc & 0xff;
@@ -154,11 +167,33 @@ bool LoadRow(sqlite3_stmt* stmt, Cache& cache) {
 
 // Opens the file into s.db and loads s.cache. On failure s.db is null and *why says
 // what went wrong.
-OpenResult TryOpen(Store& s, const std::string& file, std::string* why) {
+OpenResult TryOpen(Store& s, const std::string& file, std::string* why, Access access = Access::ReadWrite,
+                   bool immutable = false) {
   s.cache.clear();
+  s.oversized = 0;
+  const bool readOnly = access == Access::ReadOnly;
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                           nullptr);
+  int rc;
+  if (immutable) {
+    // A read-only folder where the WAL index cannot be made: read the file as it stands.
+    sqlite3_str* uri = sqlite3_str_new(nullptr);
+    sqlite3_str_appendall(uri, "file:");
+    for (unsigned char c : file) {
+      if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_')
+        sqlite3_str_appendchar(uri, 1, char(c));
+      else
+        sqlite3_str_appendf(uri, "%%%02X", unsigned(c));
+    }
+    sqlite3_str_appendall(uri, "?immutable=1");
+    char* name = sqlite3_str_finish(uri);
+    rc = sqlite3_open_v2(name ? name : "", &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_free(name);
+  } else {
+    rc = sqlite3_open_v2(file.c_str(), &db,
+                         (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                             SQLITE_OPEN_NOMUTEX,
+                         nullptr);
+  }
   auto fail = [&](OpenResult result, int code, const std::string& what) {
     *why = what + (code != SQLITE_OK ? " (" + ErrText(db, code) + ")" : "");
     s.cache.clear();
@@ -171,7 +206,7 @@ OpenResult TryOpen(Store& s, const std::string& file, std::string* why) {
   if (rc != SQLITE_OK) return fail(OpenResult::Failed, rc, "cannot open");
   s.db = db;
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db, kOpenBusyTimeoutMs);
 
   // Reading only until the file is known to be ours: a foreign file is left as it was.
   // The first statement reads the header, so a file that is no database fails here.
@@ -187,6 +222,7 @@ OpenResult TryOpen(Store& s, const std::string& file, std::string* why) {
   if (rc != SQLITE_OK) return fail(IsUnreadable(rc) ? OpenResult::Unreadable : OpenResult::Failed, rc, "cannot read");
 
   bool fresh = objects == "0" && appId == "0" && version == "0";
+  if (fresh && readOnly) return fail(OpenResult::Failed, SQLITE_OK, "read-only and empty");
   if (!fresh && appId != std::to_string(kApplicationId))
     return fail(OpenResult::Unreadable, SQLITE_OK, "not a settings store (application id " + appId + ")");
   if (!fresh && version != std::to_string(kSchemaVersion))
@@ -201,15 +237,17 @@ OpenResult TryOpen(Store& s, const std::string& file, std::string* why) {
   }
 
   // Only now that the file is known to be ours (or empty) may it be changed.
-  std::string mode;
-  rc = QueryText(db, "PRAGMA journal_mode=WAL", &mode);
-  if (rc != SQLITE_OK) return fail(IsUnreadable(rc) ? OpenResult::Unreadable : OpenResult::Failed, rc, "cannot read");
-  // WAL with synchronous=FULL: each commit syncs the log, so a write that returned
-  // survives a power cut too (NORMAL would only keep the file consistent, and could
-  // lose the last writes). Writes are few, so the sync per write is affordable.
-  rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(OpenResult::Failed, rc, "cannot set synchronous mode");
-  if (mode != "wal") LogWarning("Settings: '" + file + "' stays in journal mode '" + mode + "' (no WAL here)");
+  if (!readOnly) {
+    std::string mode;
+    rc = QueryText(db, "PRAGMA journal_mode=WAL", &mode);
+    if (rc != SQLITE_OK) return fail(IsUnreadable(rc) ? OpenResult::Unreadable : OpenResult::Failed, rc, "cannot read");
+    // WAL with synchronous=FULL: each commit syncs the log, so a write that returned
+    // survives a power cut too (NORMAL would only keep the file consistent, and could
+    // lose the last writes). Writes are few, so the sync per write is affordable.
+    rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(OpenResult::Failed, rc, "cannot set synchronous mode");
+    if (mode != "wal") LogWarning("Settings: '" + file + "' stays in journal mode '" + mode + "' (no WAL here)");
+  }
 
   if (fresh) {
     std::string create = std::string("BEGIN IMMEDIATE;") + kCreateSchema +
@@ -222,17 +260,32 @@ OpenResult TryOpen(Store& s, const std::string& file, std::string* why) {
     }
   }
 
-  sqlite3_stmt* select = nullptr;
-  rc = sqlite3_prepare_v2(db, kSelectAll, -1, &select, nullptr);
-  if (rc != SQLITE_OK) return fail(OpenResult::Unreadable, rc, "wrong table layout");
+  // A row over the cap stops the scan before its value is read (SQLITE_TOOBIG): the rows
+  // past it are then read from the other end, so only the oversized rows are refused.
+  sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxRowBytes);
   int skipped = 0;
-  while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-    if (!LoadRow(select, s.cache)) ++skipped;
+  for (const char* sql : {kSelectAll, kSelectAllBackwards}) {
+    sqlite3_stmt* select = nullptr;
+    rc = sqlite3_prepare_v2(db, sql, -1, &select, nullptr);
+    if (rc != SQLITE_OK) return fail(OpenResult::Unreadable, rc, "wrong table layout");
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+      if (!LoadRow(select, s.cache)) ++skipped;
+    }
+    sqlite3_finalize(select);
+    if ((rc & 0xff) == SQLITE_TOOBIG) {
+      if (sql == kSelectAll) ++s.oversized;
+      continue;
+    }
+    if (rc != SQLITE_DONE) return fail(IsUnreadable(rc) ? OpenResult::Unreadable : OpenResult::Failed, rc, "cannot read");
+    if (sql == kSelectAll) break;  // every row read in one pass
   }
-  sqlite3_finalize(select);
-  if (rc != SQLITE_DONE) return fail(IsUnreadable(rc) ? OpenResult::Unreadable : OpenResult::Failed, rc, "cannot read");
   if (skipped > 0)
     LogWarning("Settings: skipped " + std::to_string(skipped) + " malformed entries in '" + file + "'");
+  if (readOnly) {
+    CloseDb(s);  // nothing will be written: the values live in memory
+    return OpenResult::Ok;
+  }
+  sqlite3_busy_timeout(db, 0);
 
   const unsigned flags = SQLITE_PREPARE_PERSISTENT;
   rc = sqlite3_prepare_v3(db, kUpsert, -1, flags, &s.upsert, nullptr);
@@ -261,15 +314,36 @@ std::string MoveAside(const std::string& file) {
   return aside;
 }
 
+void Rebuild(Store& s, const std::string& why);
+
+// A store we may read but not change: the file or its folder is not writable to us.
+bool ReadOnlyPlace(const std::string& file) {
+  if (::access(file.c_str(), F_OK) != 0) return false;
+  std::string folder = File::Parent(file);
+  return ::access(file.c_str(), W_OK) != 0 || ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0;
+}
+
 void OpenLocked(Store& s, const std::string& file) {
   CloseDb(s);
   s.cache.clear();
   s.opened = true;
   s.file = file;
   s.writeFailing = false;
+  s.tooBigLogged = false;
   if (std::string folder = File::Parent(file); !folder.empty()) File::CreateDirectories(folder);
 
   std::string why;
+  if (ReadOnlyPlace(file)) {
+    // Its values are still the player's: use them, and keep changes for this run.
+    OpenResult r = TryOpen(s, file, &why, Access::ReadOnly);
+    if (r != OpenResult::Ok) r = TryOpen(s, file, &why, Access::ReadOnly, true);
+    if (r == OpenResult::Ok)
+      LogWarning("Settings: store file '" + file + "' is read-only; using its values and keeping changes in memory");
+    else
+      LogError("Settings: cannot read the read-only store file '" + file + "' (" + why +
+               "); keeping settings in memory only");
+    return;
+  }
   OpenResult r = TryOpen(s, file, &why);
   if (r == OpenResult::Unreadable) {
     std::string aside = MoveAside(file);
@@ -282,8 +356,12 @@ void OpenLocked(Store& s, const std::string& file) {
                "' and started with an empty store");
     r = TryOpen(s, file, &why);
   }
-  if (r != OpenResult::Ok)
+  if (r != OpenResult::Ok) {
     LogError("Settings: cannot use store file '" + file + "' (" + why + "); keeping settings in memory only");
+    return;
+  }
+  if (s.oversized > 0)
+    Rebuild(s, "a value larger than " + std::to_string(kMaxRowBytes) + " bytes, refused");
 }
 
 void EnsureOpen(Store& s) {
@@ -350,6 +428,13 @@ void Rebuild(Store& s, const std::string& why) {
 
 // Reports a failed write once, not on every call of a value written each second.
 void AfterWrite(Store& s, int rc) {
+  if (IsBusy(rc)) {
+    // Another program holds the store. Waiting would stall frames, and asking again each
+    // write would too: this run keeps its settings in memory.
+    LogError("Settings: store file '" + s.file + "' is locked by another program; keeping settings in memory for the rest of this run");
+    CloseDb(s);
+    return;
+  }
   if (rc == SQLITE_OK) {
     if (s.writeFailing) Log("Settings: writing to '" + s.file + "' works again");
     s.writeFailing = false;
@@ -373,7 +458,16 @@ void Set(const std::string& key, Value value) {
     it = s.cache.emplace(key, std::move(value)).first;
   else
     it->second = std::move(value);
-  if (s.db) AfterWrite(s, UpsertRow(s, it->first, it->second));
+  if (!s.db) return;
+  const std::string* text = std::get_if<std::string>(&it->second);
+  if (key.size() + (text ? text->size() : 0) + 16 > size_t(kMaxRowBytes)) {
+    if (!s.tooBigLogged)
+      LogError("Settings: the value of '" + OneLine(key) + "' is larger than " + std::to_string(kMaxRowBytes) +
+               " bytes; it is kept in memory, not stored");
+    s.tooBigLogged = true;
+    return;
+  }
+  AfterWrite(s, UpsertRow(s, it->first, it->second));
 }
 
 template <typename T>

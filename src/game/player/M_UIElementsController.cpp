@@ -1,6 +1,8 @@
 #include "game/player/M_UIElementsController.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "engine/animation/ClipAnimation.h"
 #include "engine/scene/GameObject.h"
@@ -306,11 +308,11 @@ void M_UIElementsController::ShowPopUp(PopUp* popUp, float showTime) {
   // The counter's setter adds; a young game is lifted to 30 s so a first interval counts.
   int now = GlobalSettings::GameTime();
   if (now < 30) {
-    GlobalSettings::SetGameTime(30 - now);
+    GlobalSettings::SetGameTime(int(std::min<int64_t>(INT_MAX, 30 - int64_t(now))));  // a damaged store may hold INT_MIN
     now = 30;
   }
   if (popUp->NumbersOfDisplay() >= popUp->showLimit) return;
-  if (now < popUp->lastShowTime + popUp->interval) return;
+  if (int64_t(now) < int64_t(popUp->lastShowTime) + popUp->interval) return;
   if (popUpMassage) {
     popUpMassage->SetText(popUp->displayedText);
     popUpMassage->gameObject->SetActive(true);

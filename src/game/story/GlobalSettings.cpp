@@ -1,5 +1,9 @@
 #include "game/story/GlobalSettings.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "engine/storage/Settings.h"
 #include "game/story/SaveController.h"
 
@@ -58,7 +62,9 @@ void GlobalSettings::SetSensitivity(float value) { hw::Settings::SetFloat(kSensi
 
 int GlobalSettings::GetGameTime() { return hw::Settings::GetInt(kGameTime, 0); }
 void GlobalSettings::SetGameTime(int seconds) {
-  hw::Settings::SetInt(kGameTime, hw::Settings::GetInt(kGameTime, 0) + seconds);
+  // Saturates: a stored time near the limit (a long run, or a damaged store) stays there.
+  const int64_t sum = int64_t(hw::Settings::GetInt(kGameTime, 0)) + seconds;
+  hw::Settings::SetInt(kGameTime, int(std::clamp<int64_t>(sum, INT_MIN, INT_MAX)));
 }
 
 int GlobalSettings::GetCurrentEnemyAvatar() { return hw::Settings::GetInt(kCurrentEnemyAvatar, 0); }

@@ -1,5 +1,7 @@
 #include "game/text/PopUpTable.h"
 
+#include <unordered_map>
+
 #include "engine/formats/Xml.h"
 #include "engine/storage/File.h"
 #include "engine/system/Log.h"
@@ -50,18 +52,22 @@ std::string ToXml(const std::vector<PopUp>& popUps) {
 
 ReadResult Read(std::vector<PopUp>& popUps, const hw::XmlDocument& doc) {
   ReadResult r;
-  for (const hw::XmlElement& e : doc.Select(kListPath)) {
+  // Name to the first pop-up of that name (what Find gives), built once: a look-up per
+  // element would make a large file quadratic.
+  std::unordered_map<std::string, size_t> byName;
+  for (size_t i = 0; i < popUps.size(); ++i) byName.emplace(popUps[i].name, i);
+  const std::vector<hw::XmlElement> elements = doc.Select(kListPath);
+  byName.reserve(popUps.size() + elements.size());
+  for (const hw::XmlElement& e : elements) {
     std::optional<std::string> name = e.Attribute("name");
     if (!name) {
       r.error = "a PopUp element has no name";
       return r;
     }
     ++r.elements;
-    PopUp* p = Find(popUps, *name);
-    if (!p) {
-      popUps.emplace_back(*name);
-      p = &popUps.back();
-    }
+    auto [at, added] = byName.emplace(*name, popUps.size());
+    if (added) popUps.emplace_back(*name);
+    PopUp* p = &popUps[at->second];
     for (const hw::XmlElement& h : e.Select(kTextsPath)) {
       std::optional<std::string> lang = h.Attribute("language");
       if (!lang) {

@@ -1,8 +1,11 @@
 // A filtered include: only the listed component types come through, with the listed fields
 // set on every copy; inactive objects and objects left empty are left out.
-#include <map>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -10,15 +13,22 @@
 
 namespace {
 
-std::map<std::string, std::string>& Files() {
-  static std::map<std::string, std::string> f;
-  return f;
+// Includes read real files inside a data folder: this test's own, made once.
+const std::string& Root() {
+  static const std::string root = [] {
+    auto dir = std::filesystem::temp_directory_path() / ("hw-scenefilter-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "dir");
+    return std::filesystem::canonical(dir).string();
+  }();
+  return root;
 }
-std::optional<std::string> ReadFile(const std::string& path) {
-  auto it = Files().find(path);
-  if (it == Files().end()) return std::nullopt;
-  return it->second;
+void WriteFile(const std::string& relative, const std::string& text) { std::ofstream(Root() + "/" + relative) << text; }
+const hw::SceneIncludes* ReadFile() {
+  static hw::SceneIncludes inc;
+  inc.root = Root();
+  return &inc;
 }
+std::string Menu() { return Root() + "/dir/menu.scene"; }
 
 const char* kTown = R"(object "Town" {
   object "House" {
@@ -50,11 +60,11 @@ const hw::SceneObjectDesc* Child(const hw::SceneObjectDesc& o, const std::string
 }
 
 TEST(SceneFilter, AFilteredIncludeKeepsTheListedComponentsAndWhatHoldsThem) {
-  Files()["dir/town.scene"] = kTown;
+  WriteFile("dir/town.scene", kTown);
   hw::SceneParseError err;
   auto doc = hw::ParseSceneText(
       "include \"town.scene\" {\n  component MeshRenderer { static true }\n}\nobject \"Own\" {\n  component Light { }\n}\n",
-      "dir/menu.scene", err, ReadFile);
+      Menu(), err, ReadFile());
   ASSERT_TRUE(doc) << err.ToString();
   ASSERT_EQ(doc->roots.size(), 2u);
   const hw::SceneObjectDesc& town = doc->roots[0];
@@ -87,7 +97,7 @@ TEST(SceneFilter, AFilteredIncludeKeepsTheListedComponentsAndWhatHoldsThem) {
 }
 
 TEST(SceneFilter, AnIncludesBlockHoldsOnlyComponents) {
-  Files()["dir/town.scene"] = kTown;
+  WriteFile("dir/town.scene", kTown);
   struct Case {
     const char* text;
     int line;
@@ -100,7 +110,7 @@ TEST(SceneFilter, AnIncludesBlockHoldsOnlyComponents) {
   };
   for (const Case& c : cases) {
     hw::SceneParseError err;
-    EXPECT_FALSE(hw::ParseSceneText(c.text, "dir/menu.scene", err, ReadFile)) << c.text;
+    EXPECT_FALSE(hw::ParseSceneText(c.text, Menu(), err, ReadFile())) << c.text;
     EXPECT_EQ(err.line, c.line) << c.text << " -> " << err.ToString();
     EXPECT_NE(err.message.find(c.says), std::string::npos) << err.ToString();
   }

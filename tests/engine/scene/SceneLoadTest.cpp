@@ -125,28 +125,24 @@ TEST_F(SceneLoad, BackgroundLoadHoldsActivationUntilAllowed) {
 TEST(SceneLoadEnd, AWorldEndingDuringABackgroundLoadWaitsForTheReaderAndFailsTheLoad) {
   auto dir = std::filesystem::temp_directory_path() / ("hw_scenes_end_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "scenes");
-  // A pipe: the reader blocks on it until the writer below comes, after the world began to end.
-  const std::string pipe = (dir / "scenes" / "Slow.scene").string();
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // Scene files are read as regular files only, so the reader cannot be held on a pipe; a
+  // large file keeps it busy parsing while the world ends instead. Either way the load was
+  // not handed over before the end, so it must fail, and the reader must be gone.
+  {
+    std::ofstream f(dir / "scenes" / "Slow.scene");
+    for (int i = 0; i < 60000; ++i) f << "object \"S" << i << "\" {\n  position 1 2 3\n}\n";
+  }
   hw::Paths::SetDataPath(dir.string());
   std::shared_ptr<hw::AsyncSceneLoad> op;
-  std::thread writer;
   {
     hw::World world;
     world.CreateScene("Old");
     op = hw::SceneManager::LoadSceneAsync("Slow");
     world.Step(0.01);
-    EXPECT_FALSE(op->isDone);
-    writer = std::thread([pipe] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      std::ofstream(pipe) << "object \"S\" { }\n";
-    });
   }
-  // The reader is gone (it held the load), and the load says it failed.
   EXPECT_EQ(op.use_count(), 1);
   EXPECT_TRUE(op->isDone);
   EXPECT_NE(op->error.find("world ended"), std::string::npos) << op->error;
-  writer.join();
   hw::Paths::SetDataPath("");
   std::filesystem::remove_all(dir);
 }

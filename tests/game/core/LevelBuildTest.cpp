@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "LevelBuild.h"
@@ -172,11 +175,18 @@ building "B" {
   EXPECT_NE(full.find("\"CameraPlace\""), std::string::npos);
   EXPECT_NE(full.find("\"Spot\""), std::string::npos);
   // The menu's way of showing the town: the generated file through a filtered include.
-  static std::string built;
-  built = full;
+  // Includes read real files inside a data folder: a folder of the test's own.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("hw-levelbuild-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string root = std::filesystem::canonical(dir).string();
+  std::ofstream(root + "/town.scene") << full;
+  hw::SceneIncludes inc;
+  inc.root = root;
   hw::SceneParseError perr;
-  auto looks = hw::ParseSceneText("include \"town.scene\" {\n  component MeshRenderer { static true }\n}\n", "menu.scene",
-                                  perr, [](const std::string&) { return std::optional<std::string>(built); });
+  auto looks = hw::ParseSceneText("include \"town.scene\" {\n  component MeshRenderer { static true }\n}\n",
+                                  root + "/menu.scene", perr, &inc);
+  std::filesystem::remove_all(dir);
   ASSERT_TRUE(looks) << perr.ToString();
   size_t fullRenderers = 0;
   for (size_t p = full.find("component MeshRenderer"); p != std::string::npos; p = full.find("component MeshRenderer", p + 1))
