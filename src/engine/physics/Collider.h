@@ -52,15 +52,36 @@ class Collider : public Component {
  protected:
   // Local-space bounds of the shape, before the object's transform.
   virtual Bounds LocalBounds() const = 0;
-  // A digest of the fields the shape is built from; a change means a rebuild.
-  virtual uint64_t ShapeKey() const;
-  static uint64_t Mix(uint64_t key, float v);
+
+  // The fields the shape is built from. They are plain fields, written in place, so each
+  // sync compares them with the ones the body was built from; a difference means a rebuild.
+  struct ShapeFields {
+    glm::vec3 center{0.0f};
+    glm::vec3 size{0.0f};
+    float radius = 0.0f;
+    float height = 0.0f;
+    int32_t direction = 0;
+    uint32_t meshVersion = 0;
+    uint32_t flags = 0;  // trigger, convex
+  };
+  // The base fills the centre and the trigger flag; each shape adds its own.
+  virtual void ReadShape(ShapeFields& f) const;
+  // Whether the fields still read as `built` (bit for bit, so a NaN never reads as changed).
+  // Compared field by field: filling a ShapeFields to compare it costs several times more.
+  virtual bool SameShape(const ShapeFields& built) const;
+  static bool Same(float a, float b);
+  static bool Same(const glm::vec3& a, const glm::vec3& b);
+  // Whether a sync compares the fields at all (a character resizes its capsule on each move).
+  virtual bool ShapeWatched() const { return true; }
 
  private:
   friend class PhysicsWorld;
+  bool ShapeChanged() const;
+  void NoteShapeBuilt();
   physics_detail::Body* body_ = nullptr;
-  uint64_t builtKey_ = 0;
-  uint32_t serial_ = 0;  // registration order; orders pairs deterministically
+  ShapeFields built_;
+  uint32_t serial_ = 0;      // registration order; orders pairs deterministically
+  uint32_t watchSlot_ = ~0u;  // its place in the world's list of watched shapes
   bool registered_ = false;
 };
 
@@ -71,7 +92,8 @@ class BoxCollider : public Collider {
 
  protected:
   Bounds LocalBounds() const override;
-  uint64_t ShapeKey() const override;
+  void ReadShape(ShapeFields& f) const override;
+  bool SameShape(const ShapeFields& built) const override;
 };
 
 class SphereCollider : public Collider {
@@ -81,7 +103,8 @@ class SphereCollider : public Collider {
 
  protected:
   Bounds LocalBounds() const override;
-  uint64_t ShapeKey() const override;
+  void ReadShape(ShapeFields& f) const override;
+  bool SameShape(const ShapeFields& built) const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -93,7 +116,8 @@ class CapsuleCollider : public Collider {
 
  protected:
   Bounds LocalBounds() const override;
-  uint64_t ShapeKey() const override;
+  void ReadShape(ShapeFields& f) const override;
+  bool SameShape(const ShapeFields& built) const override;
 };
 
 // A triangle mesh in the object's local space. Static (no Rigidbody) it collides as the exact
@@ -119,7 +143,8 @@ class MeshCollider : public Collider {
 
  protected:
   Bounds LocalBounds() const override;
-  uint64_t ShapeKey() const override;
+  void ReadShape(ShapeFields& f) const override;
+  bool SameShape(const ShapeFields& built) const override;
 
  private:
   std::vector<glm::vec3> vertices_;
