@@ -91,7 +91,7 @@ class Transform {
   // "Parent/Child/Me" from the scene root.
   std::string Path() const;
 
-  // Bumped whenever the world pose changes (own or an ancestor's); physics syncs on it.
+  // Bumped whenever the world pose changes (own or an ancestor's), as PoseWatchers are told.
   uint32_t Version() const { return version_; }
   void AddPoseWatcher(PoseWatcher* w);
   void RemovePoseWatcher(PoseWatcher* w);
