@@ -1,7 +1,6 @@
 #include "engine/physics/Collider.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include "engine/physics/PhysicsWorld.h"
@@ -142,18 +141,9 @@ void Collider::ReadShape(ShapeFields& f) const {
   f.flags = isTrigger ? 1u : 0u;
 }
 
-bool Collider::Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
-bool Collider::Same(const glm::vec3& a, const glm::vec3& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
 
 bool Collider::SameShape(const ShapeFields& f) const {
   return Same(center, f.center) && (isTrigger ? 1u : 0u) == (f.flags & 1u);
-}
-
-bool Collider::ShapeChanged() const { return !SameShape(built_); }
-
-void Collider::NoteShapeBuilt() {
-  built_ = ShapeFields{};
-  ReadShape(built_);
 }
 
 void BoxCollider::ReadShape(ShapeFields& f) const {

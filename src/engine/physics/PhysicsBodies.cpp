@@ -198,7 +198,7 @@ Body* PhysicsWorld::Impl::CreateBody(std::vector<Collider*> colliders, Rigidbody
   }
   for (size_t i = 0; i < b.colliders.size(); ++i) {
     b.colliders[i]->body_ = &b;
-    b.colliders[i]->NoteShapeBuilt();
+    NoteShapeBuilt(b.colliders[i]);
   }
   if (owned) {
     rb->body_ = &b;
@@ -291,19 +291,47 @@ void PhysicsWorld::Impl::RebuildObject(GameObject* g) {
 
 void PhysicsWorld::Impl::WatchShape(Collider* c) {
   if (!c->ShapeWatched() || c->watchSlot_ != ~0u) return;
+  ShapeKind kind = dynamic_cast<BoxCollider*>(c)       ? ShapeKind::Box
+                   : dynamic_cast<SphereCollider*>(c)  ? ShapeKind::Sphere
+                   : dynamic_cast<CapsuleCollider*>(c) ? ShapeKind::Capsule
+                                                       : ShapeKind::Other;
   c->watchSlot_ = uint32_t(shapeWatch.size());
-  shapeWatch.push_back(c);
+  shapeWatch.push_back({c, kind, {}});
+  NoteShapeBuilt(c);
 }
 
 // Swapped out: the order of the list does not matter, as changes apply in serial order.
 void PhysicsWorld::Impl::UnwatchShape(Collider* c) {
   uint32_t slot = c->watchSlot_;
   if (slot == ~0u) return;
-  Collider* last = shapeWatch.back();
-  shapeWatch[slot] = last;
-  last->watchSlot_ = slot;
+  shapeWatch[slot] = shapeWatch.back();
+  shapeWatch[slot].collider->watchSlot_ = slot;
   shapeWatch.pop_back();
   c->watchSlot_ = ~0u;
+}
+
+void PhysicsWorld::Impl::NoteShapeBuilt(Collider* c) {
+  if (c->watchSlot_ == ~0u) return;
+  Collider::ShapeFields& f = shapeWatch[c->watchSlot_].built;
+  f = Collider::ShapeFields{};
+  c->ReadShape(f);
+}
+
+bool PhysicsWorld::Impl::ShapeChanged(const ShapeWatch& w) {
+  const Collider::ShapeFields& f = w.built;
+  const Collider* c = w.collider;
+  auto base = [&] { return Collider::Same(c->center, f.center) && (c->isTrigger ? 1u : 0u) == (f.flags & 1u); };
+  switch (w.kind) {
+    case ShapeKind::Box: return !(base() && Collider::Same(static_cast<const BoxCollider*>(c)->size, f.size));
+    case ShapeKind::Sphere: return !(base() && Collider::Same(static_cast<const SphereCollider*>(c)->radius, f.radius));
+    case ShapeKind::Capsule: {
+      auto* cap = static_cast<const CapsuleCollider*>(c);
+      return !(base() && Collider::Same(cap->radius, f.radius) && Collider::Same(cap->height, f.height) &&
+               cap->direction == f.direction);
+    }
+    case ShapeKind::Other: break;
+  }
+  return !c->SameShape(f);
 }
 
 void PhysicsWorld::Impl::RebuildHierarchy(GameObject* g) {

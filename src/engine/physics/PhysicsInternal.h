@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -151,7 +152,15 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<Body>> bodies;  // creation order, so every run walks them alike
   std::vector<Body*> movingBodies;            // the kinematic and dynamic ones, in creation order
   std::vector<Body*> moved, syncing;          // bodies whose transform moved since the last sync
-  std::vector<Collider*> shapeWatch;          // registered colliders whose fields a sync compares
+  // A registered collider whose shape fields each sync compares, with the fields its body
+  // was built from. Boxes, spheres and capsules are compared here without a virtual call.
+  enum class ShapeKind : uint32_t { Box, Sphere, Capsule, Other };
+  struct ShapeWatch {
+    Collider* collider;
+    ShapeKind kind;
+    Collider::ShapeFields built;
+  };
+  std::vector<ShapeWatch> shapeWatch;
   std::vector<Collider*> reshaped;            // scratch: those whose fields changed
   uint32_t nextSerial = 0;
   uint64_t nextBodySerial = 0;
@@ -200,6 +209,8 @@ struct PhysicsWorld::Impl {
   void RebuildHierarchy(GameObject* g);
   void WatchShape(Collider* c);
   void UnwatchShape(Collider* c);
+  void NoteShapeBuilt(Collider* c);
+  static bool ShapeChanged(const ShapeWatch& w);
 
   // Keeping bodies in step with what scripts changed (PhysicsWorld.cpp).
   void ApplyRigidbodyFields(PhysicsWorld& module);

@@ -245,12 +245,12 @@ void PhysicsWorld::Impl::ApplyRigidbodyFields(PhysicsWorld& module) {
 // so that every run adds them to Bullet alike.
 void PhysicsWorld::Impl::RebuildChangedShapes() {
   reshaped.clear();
-  for (Collider* c : shapeWatch)
-    if (c->ShapeChanged()) reshaped.push_back(c);
+  for (const ShapeWatch& w : shapeWatch)
+    if (ShapeChanged(w)) reshaped.push_back(w.collider);
   if (reshaped.empty()) return;
   std::sort(reshaped.begin(), reshaped.end(), [](const Collider* a, const Collider* b) { return a->serial_ < b->serial_; });
   for (Collider* c : reshaped)
-    if (c->IsRegistered() && c->ShapeChanged()) RebuildObject(c->gameObject);  // once per object
+    if (c->IsRegistered() && ShapeChanged(shapeWatch[c->watchSlot_])) RebuildObject(c->gameObject);  // once per object
 }
 
 // Bodies whose transform moved follow it (or, for a scaled transform, are built again).

@@ -76,6 +76,34 @@ TEST_F(SyncTest, EveryKindOfChangeReachesTheBodyAtTheNextStep) {
   }
 }
 
+// The other shapes' own fields, written in place on a settled world.
+TEST_F(SyncTest, SphereAndCapsuleFieldsChangedInPlaceReachTheBody) {
+  hw::GameObject* ball = hw::GameObject::Create("Ball");
+  ball->transform->SetPosition({0, 0, 5});
+  auto* sphere = ball->AddComponent<hw::SphereCollider>();
+  hw::GameObject* post = hw::GameObject::Create("Post");
+  post->transform->SetPosition({0, 0, 15});
+  auto* capsule = post->AddComponent<hw::CapsuleCollider>();  // upright, 2 m, radius 0.5
+  Steps(3);
+  ASSERT_NEAR(Hit(), 4.5f, 1e-3);
+  sphere->radius = 1.0f;
+  Steps(1);
+  EXPECT_NEAR(Hit(), 4.0f, 1e-3);
+  ball->SetActive(false);
+  Steps(1);
+  EXPECT_NEAR(Hit(), 14.5f, 1e-3);
+  capsule->direction = 2;  // along the ray now: its near cap at 15 - 1
+  Steps(1);
+  EXPECT_NEAR(Hit(), 14.0f, 1e-3);
+  capsule->height = 4.0f;
+  Steps(1);
+  EXPECT_NEAR(Hit(), 13.0f, 1e-3);
+  capsule->radius = 1.0f;
+  capsule->direction = 1;  // upright again, fatter: a ball of radius 1
+  Steps(1);
+  EXPECT_NEAR(Hit(), 14.0f, 5e-3);  // Bullet's margin on a round shape
+}
+
 // A static trigger moved onto a character standing still: the pair starts at once.
 TEST_F(SyncTest, MovedStaticTriggerFindsACharacterStandingStill) {
   std::vector<std::string> log;
