@@ -21,6 +21,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
 #include "engine/tasks/Time.h"
+#include "game/core/TownPlaces.h"
 
 namespace {
 
@@ -154,8 +155,6 @@ struct ClockStop : hw::EngineModule {
   void BeforeUpdate() override { Stop(); }
 };
 
-constexpr const char* kTownScene = "MyTestScene";
-
 // The town as the headless game builds it: physics (timed), navigation, its scripts.
 struct PhysicsTown {
   PhysicsClock clock;
@@ -169,8 +168,8 @@ struct PhysicsTown {
     world->AddModule<ClockStart>(&clock);
     physics = world->AddModule<hw::PhysicsWorld>();
     world->AddModule<ClockStop>(&clock);
-    world->AddModule<hw::NavigationWorld>();
-    return hw::SceneManager::LoadSceneNow(kTownScene) != nullptr;
+    world->AddModule<hw::NavigationWorld>()->settings = TownPlaces::NavSettings();  // the game's cached mesh
+    return hw::SceneManager::LoadSceneNow(TownPlaces::kSceneName) != nullptr;
   }
 };
 
