@@ -78,13 +78,13 @@ class Collider : public Component {
   virtual void ReadShape(ShapeFields& f) const;
   // Whether the fields still read as `built` (bit for bit, so a NaN never reads as changed).
   // Compared field by field: filling a ShapeFields to compare it costs several times more.
-  // (The world compares boxes, spheres and capsules itself, without the virtual call.)
+  // (The world compares boxes, spheres and capsules itself, without the virtual call: a new
+  // shape needs only these two.)
   virtual bool SameShape(const ShapeFields& built) const;
   static bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
   static bool Same(const glm::vec3& a, const glm::vec3& b) { return Same(a.x, b.x) && Same(a.y, b.y) && Same(a.z, b.z); }
   // Whether a sync compares the fields at all (a character resizes its capsule on each move).
   virtual bool ShapeWatched() const { return true; }
-
 };
 
 class BoxCollider : public Collider {

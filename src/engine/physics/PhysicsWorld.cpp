@@ -214,7 +214,7 @@ void PhysicsWorld::RigidbodyChanged(Rigidbody* rb) {
 //
 // Nothing here walks every body. A moved transform has queued its bodies (Body::PoseChanged);
 // rigid bodies are few; only the colliders' shape fields, plain fields written in place, are
-// compared one by one, and that compare reads nothing but the collider itself.
+// compared one by one, against the built ones kept side by side in the watch list.
 
 void PhysicsWorld::SyncTransforms() { Sync(true); }
 
