@@ -1,5 +1,6 @@
-// Physics figures: our ray cast beside Bullet's own rayTest on the same world, and the
-// physics step with 50 resting and 10 moving items.
+// Physics figures: our ray cast beside Bullet's own rayTest on the same world, the physics
+// step with 50 resting and 10 moving items, and the physics module's share of a frame of the
+// real town (at rest, and with the game's scripts running).
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -8,14 +9,19 @@
 #include <random>
 #include <vector>
 
+#include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
+#include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
 #include "engine/tasks/Time.h"
+#include "game/core/TownPlaces.h"
 
 namespace {
 
@@ -126,5 +132,85 @@ void BM_PhysicsStep_50Resting10Moving(benchmark::State& state) {
   state.counters["resting_asleep"] = asleep;
 }
 BENCHMARK(BM_PhysicsStep_50Resting10Moving)->Unit(benchmark::kMicrosecond);
+
+// Two modules around the physics module time what it spends in a frame (its FixedStep and
+// its BeforeUpdate), whatever else the frame does.
+struct PhysicsClock {
+  double total = 0;
+  Clock::time_point started;
+};
+struct ClockStart : hw::EngineModule {
+  PhysicsClock* clock;
+  explicit ClockStart(PhysicsClock* c) : clock(c) {}
+  const char* Name() const override { return "BenchClockStart"; }
+  // Same phase as physics, added before it: stable order within a phase puts it first.
+  hw::ModulePhase Phase() const override { return hw::ModulePhase::Physics; }
+  void FixedStep(float) override { clock->started = Clock::now(); }
+  void BeforeUpdate() override { clock->started = Clock::now(); }
+};
+struct ClockStop : hw::EngineModule {
+  PhysicsClock* clock;
+  explicit ClockStop(PhysicsClock* c) : clock(c) {}
+  const char* Name() const override { return "BenchClockStop"; }
+  hw::ModulePhase Phase() const override { return hw::ModulePhase::Physics; }  // added after physics
+  void Stop() { clock->total += std::chrono::duration<double, std::micro>(Clock::now() - clock->started).count(); }
+  void FixedStep(float) override { Stop(); }
+  void BeforeUpdate() override { Stop(); }
+};
+
+// The town as the headless game builds it: physics (timed), navigation, its scripts.
+struct PhysicsTown {
+  PhysicsClock clock;
+  std::unique_ptr<hw::World> world;
+  hw::PhysicsWorld* physics = nullptr;
+  bool Load() {
+    hw::Time::Reset();
+    hw::Audio::Init(hw::AudioMode::Silent);
+    hw::Input::Reset();
+    world = std::make_unique<hw::World>();
+    world->AddModule<ClockStart>(&clock);
+    physics = world->AddModule<hw::PhysicsWorld>();
+    world->AddModule<ClockStop>(&clock);
+    world->AddModule<hw::NavigationWorld>()->settings = TownPlaces::NavSettings();  // the game's cached mesh
+    return hw::SceneManager::LoadSceneNow(TownPlaces::kSceneName) != nullptr;
+  }
+};
+
+// The town at rest: one physics step and the frame's sync, with no script running. Nothing
+// moves, so this is the cost that grows with the size of the level alone.
+void BM_TownPhysics_AtRest(benchmark::State& state) {
+  PhysicsTown town;
+  if (!town.Load()) {
+    state.SkipWithError("the town does not load");
+    return;
+  }
+  const float dt = 1.0f / 60.0f;
+  for (int i = 0; i < 120; ++i) {  // anything loose settles
+    town.physics->FixedStep(dt);
+    town.physics->BeforeUpdate();
+  }
+  for (auto _ : state) {
+    town.physics->FixedStep(dt);
+    town.physics->BeforeUpdate();
+  }
+  state.counters["bodies"] = double(town.physics->BodyCount());
+}
+BENCHMARK(BM_TownPhysics_AtRest)->Unit(benchmark::kMicrosecond);
+
+// Frames of the town with its scripts running (the neighbour walking his rounds), at the
+// headless game's fixed frame time: microseconds of the frame spent in the physics module.
+void BM_TownPhysics_PerFrame(benchmark::State& state) {
+  PhysicsTown town;
+  if (!town.Load()) {
+    state.SkipWithError("the town does not load");
+    return;
+  }
+  for (int i = 0; i < 60; ++i) town.world->Step(1.0 / 60.0);
+  town.clock.total = 0;
+  for (auto _ : state) town.world->Step(1.0 / 60.0);
+  state.counters["physics_us"] = town.clock.total / double(state.iterations());
+  state.counters["bodies"] = double(town.physics->BodyCount());
+}
+BENCHMARK(BM_TownPhysics_PerFrame)->Unit(benchmark::kMicrosecond)->Iterations(1800);
 
 }  // namespace

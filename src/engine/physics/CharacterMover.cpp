@@ -41,9 +41,6 @@ Bounds CharacterMover::LocalBounds() const {
   return b;
 }
 
-// The capsule is resized in place on the next move; only a trigger flag is ignored.
-uint64_t CharacterMover::ShapeKey() const { return 0; }
-
 void CharacterMover::AppendWorldTriangles(std::vector<glm::vec3>&, std::vector<uint32_t>&) const {
   // A character is never level geometry.
 }

@@ -45,7 +45,8 @@ class CharacterMover : public Collider {
 
  protected:
   Bounds LocalBounds() const override;
-  uint64_t ShapeKey() const override;
+  // The capsule is resized in place on the next move; its trigger flag is ignored.
+  bool ShapeWatched() const override { return false; }
 
  private:
   friend class PhysicsWorld;

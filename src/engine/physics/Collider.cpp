@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -137,24 +136,42 @@ void Collider::OnDisable() {
   if (PhysicsWorld* w = PhysicsWorld::Current()) w->ColliderDisabled(this);
 }
 
-uint64_t Collider::Mix(uint64_t key, float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  return (key ^ bits) * 0x100000001b3ull;
+void Collider::ReadShape(ShapeFields& f) const {
+  f.center = center;
+  f.flags = isTrigger ? 1u : 0u;
 }
 
-uint64_t Collider::ShapeKey() const {
-  uint64_t k = isTrigger ? 0x9e3779b97f4a7c15ull : 0xcbf29ce484222325ull;
-  return Mix(Mix(Mix(k, center.x), center.y), center.z);
+
+bool Collider::SameShape(const ShapeFields& f) const {
+  return Same(center, f.center) && (isTrigger ? 1u : 0u) == (f.flags & 1u);
 }
 
-uint64_t BoxCollider::ShapeKey() const { return Mix(Mix(Mix(Collider::ShapeKey(), size.x), size.y), size.z); }
-uint64_t SphereCollider::ShapeKey() const { return Mix(Collider::ShapeKey(), radius); }
-uint64_t CapsuleCollider::ShapeKey() const {
-  return Mix(Mix(Mix(Collider::ShapeKey(), radius), height), float(direction));
+void BoxCollider::ReadShape(ShapeFields& f) const {
+  Collider::ReadShape(f);
+  f.size = size;
 }
-uint64_t MeshCollider::ShapeKey() const {
-  return Mix(Mix(Collider::ShapeKey(), float(meshVersion_)), convex ? 1.0f : 0.0f);
+bool BoxCollider::SameShape(const ShapeFields& f) const { return Collider::SameShape(f) && Same(size, f.size); }
+void SphereCollider::ReadShape(ShapeFields& f) const {
+  Collider::ReadShape(f);
+  f.radius = radius;
+}
+bool SphereCollider::SameShape(const ShapeFields& f) const { return Collider::SameShape(f) && Same(radius, f.radius); }
+void CapsuleCollider::ReadShape(ShapeFields& f) const {
+  Collider::ReadShape(f);
+  f.radius = radius;
+  f.height = height;
+  f.direction = direction;
+}
+bool CapsuleCollider::SameShape(const ShapeFields& f) const {
+  return Collider::SameShape(f) && Same(radius, f.radius) && Same(height, f.height) && direction == f.direction;
+}
+void MeshCollider::ReadShape(ShapeFields& f) const {
+  Collider::ReadShape(f);
+  f.meshVersion = meshVersion_;
+  f.flags |= convex ? 2u : 0u;
+}
+bool MeshCollider::SameShape(const ShapeFields& f) const {
+  return Collider::SameShape(f) && meshVersion_ == f.meshVersion && (convex ? 2u : 0u) == (f.flags & 2u);
 }
 
 // ---- shapes --------------------------------------------------------------------------------

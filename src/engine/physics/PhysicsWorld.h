@@ -5,7 +5,14 @@
 // Each step: changed transforms are pushed into the bodies (static and kinematic bodies
 // follow their transform; a dynamic body whose transform was moved from outside is
 // teleported), the world steps, dynamic bodies write their pose back, and trigger and
-// collision events go to the scripts on both objects.
+// collision events go to the scripts on both objects. The same sync runs once a frame
+// before the scripts' updates (and on SyncTransforms).
+//
+// A sync costs what changed, bar one compare per collider: each body watches its transform, so
+// a move (its own, an ancestor's, a new parent) queues it; rigid bodies' fields are compared
+// over the rigid bodies only; the colliders' shape fields, plain fields written in place, are
+// the one thing read for every collider, field by field (static colliders at rest cost that
+// compare and nothing else).
 //
 // Triggers: a pair raises events when one side is a trigger, the other side any collider
 // on a layer it collides with, and at least one side moves (a rigid body, dynamic or

@@ -129,7 +129,22 @@ void Transform::SetLocalScale(const glm::vec3& s) {
 void Transform::MarkDirty() {
   dirty_ = true;
   ++version_;
+  for (PoseWatcher* w = watches_; w; w = w->next_) w->PoseChanged(*this);
   for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::AddPoseWatcher(PoseWatcher* w) {
+  w->next_ = watches_;
+  watches_ = w;
+}
+
+void Transform::RemovePoseWatcher(PoseWatcher* w) {
+  for (PoseWatcher** p = &watches_; *p; p = &(*p)->next_)
+    if (*p == w) {
+      *p = w->next_;
+      w->next_ = nullptr;
+      return;
+    }
 }
 
 const glm::mat4& Transform::LocalToWorldMatrix() const {

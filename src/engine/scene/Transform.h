@@ -12,6 +12,22 @@
 namespace hw {
 
 class GameObject;
+class Transform;
+
+// Told when a transform's world pose changes: its own move, an ancestor's, or a new parent.
+// Linked into the transform it watches, so watching allocates nothing; it unlinks itself
+// (RemovePoseWatcher) before either goes. Physics follows its bodies' transforms this way.
+class PoseWatcher {
+ public:
+  virtual void PoseChanged(Transform& t) = 0;
+
+ protected:
+  ~PoseWatcher() = default;
+
+ private:
+  friend class Transform;
+  PoseWatcher* next_ = nullptr;
+};
 
 class Transform {
  public:
@@ -75,8 +91,10 @@ class Transform {
   // "Parent/Child/Me" from the scene root.
   std::string Path() const;
 
-  // Bumped whenever the world pose changes (own or an ancestor's); physics syncs on it.
+  // Bumped whenever the world pose changes (own or an ancestor's), as PoseWatchers are told.
   uint32_t Version() const { return version_; }
+  void AddPoseWatcher(PoseWatcher* w);
+  void RemovePoseWatcher(PoseWatcher* w);
 
  private:
   friend class GameObject;
@@ -92,6 +110,7 @@ class Transform {
   mutable glm::mat4 world_{1.0f};
   mutable bool dirty_ = true;
   uint32_t version_ = 0;
+  PoseWatcher* watches_ = nullptr;
 };
 
 // Shared maths helpers on the same conventions.

@@ -1,0 +1,56 @@
+// The sun's shadow map, drawn around the main camera.
+#include "engine/render/RendererInternal.h"
+
+namespace hw {
+
+using namespace render_detail;
+
+void Renderer::Impl::ShadowPass(const Camera* main) {
+  shadowsOn = false;
+  if (!sun || !sun->shadows || !main) return;
+  glm::vec3 dir = glm::normalize(sun->transform->Forward());
+  glm::vec3 centre = main->transform->Position() + main->transform->Forward() * (shadowRange * 0.5f);
+  // Snap to shadow texels so the edges do not crawl as the camera moves.
+  float texel = 2.0f * shadowRange / float(shadowSize);
+  glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  glm::mat4 view = glm::lookAtLH(glm::vec3(0.0f), dir, up);
+  glm::vec3 lc = glm::vec3(view * glm::vec4(centre, 1.0f));
+  lc.x = std::floor(lc.x / texel) * texel;
+  lc.y = std::floor(lc.y / texel) * texel;
+  glm::mat4 proj = glm::orthoLH_NO(lc.x - shadowRange, lc.x + shadowRange, lc.y - shadowRange, lc.y + shadowRange,
+                                   lc.z - 150.0f, lc.z + 150.0f);
+  shadowVP = proj * view;
+  Frustum fr;
+  fr.From(shadowVP);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glViewport(0, 0, shadowSize, shadowSize);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  glUseProgram(depthProg);
+  glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, glm::value_ptr(shadowVP));
+  const glm::mat4 identity(1.0f);
+  glUniformMatrix4fv(depthModel, 1, GL_FALSE, glm::value_ptr(identity));
+  for (auto& b : batches) {
+    if (b.counts.empty() || !b.castShadows || !fr.Intersects(b.bounds) || b.material->Transparent()) continue;
+    glBindVertexArray(b.mesh->gpu->vao);
+    glMultiDrawElements(GL_TRIANGLES, b.counts.data(), GL_UNSIGNED_INT, b.offsets.data(), GLsizei(b.counts.size()));
+    ++stats->drawCalls;
+  }
+  for (auto& it : items) {
+    if (!it.castShadows || it.material->Transparent() || !fr.Intersects(it.bounds)) continue;
+    glUniformMatrix4fv(depthModel, 1, GL_FALSE, glm::value_ptr(it.model));
+    glBindVertexArray(it.mesh->gpu->vao);
+    glDrawElements(GL_TRIANGLES, it.mesh->gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats->drawCalls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  shadowsOn = true;
+}
+
+}  // namespace hw
