@@ -162,8 +162,14 @@ void PhysicsWorld::Impl::DeliverTriggers() {
         if (b->IsRegistered()) ForScripts(b->gameObject, [a](Component* s) { s->OnTriggerEnter(a); });
         break;
       case Ev::Stay:
-        ForScripts(a->gameObject, [b](Component* s) { s->OnTriggerStay(b); });
-        if (b->IsRegistered()) ForScripts(b->gameObject, [a](Component* s) { s->OnTriggerStay(a); });
+        // Stay comes every step for every overlap: only scripts that take it are called.
+        ForScripts(a->gameObject, [b](Component* s) {
+          if (s->Overrides(FrameHook::TriggerStay)) s->OnTriggerStay(b);
+        });
+        if (b->IsRegistered())
+          ForScripts(b->gameObject, [a](Component* s) {
+            if (s->Overrides(FrameHook::TriggerStay)) s->OnTriggerStay(a);
+          });
         break;
     }
   }
