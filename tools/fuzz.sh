@@ -4,6 +4,11 @@
 # SECONDS (default 300), seeded with its corpus. Crashes land in build-fuzz/<target>/.
 # Usage: tools/fuzz.sh [SECONDS] [save|xml|scene ...]
 set -euo pipefail
+# clang's libFuzzer is not part of the normal build's packages.
+if ! command -v clang++ >/dev/null; then
+  echo "tools/fuzz.sh needs clang (Debian: apt-get install clang)" >&2
+  exit 2
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 secs=${1:-300}
 shift || true

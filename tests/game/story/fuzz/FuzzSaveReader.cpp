@@ -1,4 +1,4 @@
-// libFuzzer target for the save-file reader (run-fuzz.sh builds and runs it with clang).
+// libFuzzer target for the save-file reader (tools/fuzz.sh builds and runs it with clang).
 // Besides not crashing, whatever the reader accepts must write out and read back to the
 // very same bytes. The test suite also calls this entry on mutated vectors.
 #include <cstddef>
