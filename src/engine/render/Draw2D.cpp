@@ -21,6 +21,10 @@ Draw2DState& Draw2DState::Get() {
     white.pixels = {255, 255, 255, 255};
     white.alive = true;
     st.textures.push_back(std::move(white));
+    // Room for a full HUD and the overlay at once: the overlay's texts change length with the
+    // timings they show, and a frame with a longer one must not grow the lists mid-game.
+    st.vertices.reserve(size_t(1) << 16);
+    st.indices.reserve((size_t(1) << 16) / 4 * 6);
     return st;
   }();
   return s;
