@@ -58,6 +58,7 @@ HW_COMPONENT(AI_Enemy_Controller) {
   t.Field("agent", &AI_Enemy_Controller::agent)
       .Field("maxWaitTime", &AI_Enemy_Controller::maxWaitTime)
       .Field("catchDistance", &AI_Enemy_Controller::catchDistance)
+      .Field("walkForward", &AI_Enemy_Controller::walkForward)
       .Field("stepClips", &AI_Enemy_Controller::stepClips)
       .Field("haha", &AI_Enemy_Controller::haha)
       .Field("getOut", &AI_Enemy_Controller::getOut)
@@ -171,6 +172,7 @@ AI_Enemy_Controller::~AI_Enemy_Controller() = default;
 // ---- start-up ---------------------------------------------------------------------------------
 
 void AI_Enemy_Controller::OnCreate() {
+  createdFrame_ = hw::Time::frameCount;
   if (!hw::ClaimInstance(Instance, this)) return;
   SubscribeWhileEnabled(EnemyRaycaster::playerOnTarget, &AI_Enemy_Controller::PlayerDetected);
   SubscribeWhileEnabled(TimeNWeatherController::dayStart, &AI_Enemy_Controller::DayStart);
@@ -393,7 +395,7 @@ hw::Task AI_Enemy_Controller::WaitCor(float t) {
   if (agent) agent->SetDestination(transform->Position());
   while (hw::Time::time - start < double(t)) {
     if (agent && agent->RemainingDistance() > agent->stoppingDistance) {
-      StepDriver(Normalised(Flat(agent->DesiredVelocity())) * 0.5f);
+      StepDriver(Normalised(Flat(agent->DesiredVelocity())) * walkForward);
     } else {
       StepDriver(glm::vec3(0.0f));
     }
@@ -536,7 +538,7 @@ void AI_Enemy_Controller::StartWalkRunCor(glm::vec3 dest, bool run) {
 
 hw::Task AI_Enemy_Controller::WalkRunCor(glm::vec3 destinationPoint, bool run) {
   state = run ? EnemyState::RunToPoint : EnemyState::WalkToPoint;
-  const float speed = run ? 1.0f : 0.5f;
+  const float speed = run ? 1.0f : walkForward;
   if (calcNavMeshPathLength && !calcNavMeshPathLength->IsPathComplete(destinationPoint) && NeighborPoints::Instance)
     destinationPoint = NeighborPoints::Instance->NextPoint();
   walkDestination = destinationPoint;
@@ -1001,6 +1003,11 @@ void AI_Enemy_Controller::AfterFrame(float dt) {
 void AI_Enemy_Controller::ResetEnemy() {
   if (avgSpeedBy_N_Frames < kLowSpeed) {
     const bool seated = state == EnemyState::Sleep || state == EnemyState::WatchTV;
+    // A chase ended here ends like every other: back to his own pace.
+    if (state == EnemyState::Pursuit) {
+      SetChaseMultipliers(1.0f);
+      passingDoor = nullptr;
+    }
     if (extraReset > (seated ? 180.0f : 120.0f)) {
       state = EnemyState::None;
       StopCurrentRunNextCor(EnemyState::Wait, glm::vec3(0.0f), true, currentTask);

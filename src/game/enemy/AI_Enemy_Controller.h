@@ -53,6 +53,9 @@ class AI_Enemy_Controller : public hw::Component {
   hw::NavMeshAgent* agent = nullptr;
   float maxWaitTime = 10.0f;
   float catchDistance = 1.5f;
+  // How far forward a walk drives his legs (a run drives them at 1): the walk cycle's ground
+  // speed follows it, 0.72 is about 1.34 m/s for his figure.
+  float walkForward = 0.72f;
   std::vector<hw::AudioClipRef> stepClips;
   hw::AudioClipRef haha;
   hw::AudioClipRef getOut;
@@ -198,4 +201,6 @@ class AI_Enemy_Controller : public hw::Component {
   void ExitDoorTrigger() { inDoorTrigger = false; }
 
   hw::LocomotionDriver* character_ = nullptr;
+  // The frame he came into the world with his scene: the deaf start counts from here.
+  uint64_t createdFrame_ = 0;
 };
