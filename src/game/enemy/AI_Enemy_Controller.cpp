@@ -88,6 +88,8 @@ HW_COMPONENT(AI_Enemy_Controller) {
       .Expose("doorsOpened", &AI_Enemy_Controller::doorsOpened)
       .Expose("doorReroutes", &AI_Enemy_Controller::doorReroutes)
       .Expose("catches", &AI_Enemy_Controller::catches)
+      .Expose("progressResets", &AI_Enemy_Controller::progressResets)
+      .Expose("noProgressTime", &AI_Enemy_Controller::noProgressTime)
       .ExposeGetter("distanceToPlayer", [](const AI_Enemy_Controller& e) {
         hw::Transform* p = PlayerTransform();
         return p ? double(glm::distance(e.transform->Position(), p->Position())) : -1.0;
@@ -124,6 +126,9 @@ constexpr uint32_t kStandUp = hw::Animator::ParamId("StandUp");
 constexpr uint32_t kCatchUp = hw::Animator::ParamId("CatchUp");
 constexpr float kLowSpeed = 0.35f;
 constexpr uint64_t kWindow = 90;
+// A walk or chase whose way left has not come this much closer for kNoProgress seconds is stuck.
+constexpr float kProgressStep = 0.5f;
+constexpr float kNoProgress = 30.0f;
 
 bool IsZero(const glm::vec3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
@@ -992,6 +997,7 @@ void AI_Enemy_Controller::AfterFrame(float dt) {
     }
   }
   prevFramePos = pos;
+  WatchProgress(dt);
 
   if (state != prevState) {
     if (state == EnemyState::Pursuit) startPursuit.Raise();
@@ -1000,21 +1006,53 @@ void AI_Enemy_Controller::AfterFrame(float dt) {
   }
 }
 
+void AI_Enemy_Controller::WatchProgress(float dt) {
+  // Only a walk or a chase has a way to make progress along; whatever else he does starts over.
+  const bool going = state == EnemyState::WalkToPoint || state == EnemyState::RunToPoint || state == EnemyState::Pursuit;
+  if (!going || !agent || !agent->HasPath()) {
+    noProgressTime = 0.0f;
+    leastLeft_ = -1.0f;
+    return;
+  }
+  const glm::vec3 dest = agent->Destination();
+  const float left = agent->RemainingDistance();
+  if (leastLeft_ < 0.0f || glm::distance(dest, progressDest_) > 1.0f || left < leastLeft_ - kProgressStep) {
+    progressDest_ = dest;
+    leastLeft_ = left;
+    noProgressTime = 0.0f;
+    return;
+  }
+  noProgressTime += dt;
+  if (noProgressTime <= kNoProgress) return;
+  noProgressTime = 0.0f;
+  leastLeft_ = -1.0f;
+  ++progressResets;
+  Unstick(false);
+}
+
+void AI_Enemy_Controller::Unstick(bool forced) {
+  // A chase ended here ends like every other: back to his own pace.
+  if (state == EnemyState::Pursuit) {
+    SetChaseMultipliers(1.0f);
+    passingDoor = nullptr;
+  }
+  if (forced) {
+    state = EnemyState::None;
+    StopCurrentRunNextCor(EnemyState::Wait, glm::vec3(0.0f), true, currentTask);
+  } else if (state < EnemyState::Dizzy || state > EnemyState::CatchUP) {
+    StopCurrentRunNextCor(EnemyState::Wait, glm::vec3(0.0f), true);
+  }
+}
+
 void AI_Enemy_Controller::ResetEnemy() {
   if (avgSpeedBy_N_Frames < kLowSpeed) {
     const bool seated = state == EnemyState::Sleep || state == EnemyState::WatchTV;
-    // A chase ended here ends like every other: back to his own pace.
-    if (state == EnemyState::Pursuit) {
-      SetChaseMultipliers(1.0f);
-      passingDoor = nullptr;
-    }
     if (extraReset > (seated ? 180.0f : 120.0f)) {
-      state = EnemyState::None;
-      StopCurrentRunNextCor(EnemyState::Wait, glm::vec3(0.0f), true, currentTask);
+      Unstick(true);
       extraReset = 0.0f;
       return;
     }
-    if (state < EnemyState::Dizzy || state > EnemyState::CatchUP) StopCurrentRunNextCor(EnemyState::Wait, glm::vec3(0.0f), true);
+    Unstick(false);
   }
   resetStarted = false;
 }

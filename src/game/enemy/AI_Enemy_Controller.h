@@ -112,6 +112,10 @@ class AI_Enemy_Controller : public hw::Component {
   int doorsOpened = 0;
   int doorReroutes = 0;
   int catches = 0;
+  // Walks and chases ended because their way left had not shrunk for 30 s (a loop at a door
+  // keeps him fast enough for the speed watchdog), and how long it has not shrunk now.
+  int progressResets = 0;
+  float noProgressTime = 0.0f;
 
   hw::LocomotionDriver* character() const { return character_; }
 
@@ -203,4 +207,10 @@ class AI_Enemy_Controller : public hw::Component {
   hw::LocomotionDriver* character_ = nullptr;
   // The frame he came into the world with his scene: the deaf start counts from here.
   uint64_t createdFrame_ = 0;
+  // The progress watchdog: the destination it watches and the least way left towards it.
+  glm::vec3 progressDest_{0.0f};
+  float leastLeft_ = -1.0f;  // below 0: nothing watched yet
+  void WatchProgress(float dt);
+  // The watchdog ends what he does and sends him to wait (a chase gives back his pace).
+  void Unstick(bool forced);
 };

@@ -313,3 +313,66 @@ INSTANTIATE_TEST_SUITE_P(Paces, FootstepTest,
 
 }  // namespace
 }  // namespace hwtest
+
+namespace hwtest {
+namespace {
+
+// A loop (at a door he opens and is led away from, over and over) keeps him fast, so only the
+// way left tells that he gets nowhere: 30 s without coming closer ends the journey.
+struct LoopCase {
+  const char* what;
+  bool chase;
+};
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.what; }
+
+class LoopTest : public ChaseTest, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(LoopTest, ThirtySecondsWithoutComingCloserEndInAWait) {
+  const LoopCase& c = GetParam();
+  Yard({0, 0, -10}, {0, 0, 10});
+  Seconds(0.2f);
+  if (c.chase) {
+    StartChase();
+    See(false);
+    PlacePlayer({12, 0, 12});
+  } else {
+    enemy->StopCurrentRunNextCor(S::WalkToPoint, {0, 0, 10}, true);
+  }
+  const S going = c.chase ? S::Pursuit : S::WalkToPoint;
+  // Whenever he has made 2 m he is back at the start.
+  auto loopFor = [&](float seconds) {
+    for (int i = 0, n = int(seconds * 60.0f); i < n && enemy->state == going; ++i) {
+      if (EnemyAt().z > -8.0f) enemy->transform->SetPosition({0, 0, -10});
+      Frames(1);
+    }
+  };
+  loopFor(29.0f);
+  ASSERT_EQ(enemy->state, going) << c.what << ": still on his way";
+  EXPECT_GT(enemy->avgSpeedBy_N_Frames, 0.35f) << "too fast for the speed watchdog";
+  EXPECT_FALSE(enemy->resetStarted);
+  loopFor(4.0f);
+  EXPECT_EQ(enemy->state, S::Wait) << c.what;
+  EXPECT_EQ(enemy->progressResets, 1) << c.what;
+  EXPECT_FLOAT_EQ(enemy->character()->moveSpeedMultiplier, 1.0f) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, LoopTest,
+                         ::testing::Values(LoopCase{"a walk", false}, LoopCase{"a chase", true}));
+
+TEST_F(ChaseTest, AWalkThatKeepsComingCloserIsNeverCountedAsNoProgress) {
+  // A long, slow walk (0.38 m/s, just above the speed watchdog's pace), every step closer.
+  Yard({-12, 0, -12}, {0, 0, 14});
+  Seconds(0.2f);
+  enemy->walkForward = 0.35f;
+  enemy->StopCurrentRunNextCor(S::WalkToPoint, {12, 0, 12}, true);
+  const glm::vec3 from = EnemyAt();
+  Seconds(29.0f);
+  ASSERT_EQ(enemy->state, S::WalkToPoint);
+  EXPECT_GT(glm::distance(from, EnemyAt()), 8.0f) << "he does come closer";
+  Seconds(16.0f);
+  EXPECT_EQ(enemy->state, S::WalkToPoint) << "45 s on, still on his way";
+  EXPECT_EQ(enemy->progressResets, 0);
+}
+
+}  // namespace
+}  // namespace hwtest
