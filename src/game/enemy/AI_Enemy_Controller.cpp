@@ -511,6 +511,10 @@ hw::Task AI_Enemy_Controller::StandUpCor(EnemyState nextState, glm::vec3 dest) {
   RestoreAgent();
   if (SleepTrigger::currentSleepTrigger && SleepTrigger::currentSleepTrigger->interactObj)
     SleepTrigger::currentSleepTrigger->interactObj->SetActive(false);
+  // Sitting or lying still was no getting stuck: a reset pending from then must not end what
+  // he gets up to do (his low-speed time still counts towards the long limit).
+  CancelInvoke("ResetEnemy");
+  resetStarted = false;
   state = EnemyState::None;
   standProcess = false;
   if (nextState != EnemyState::None) {
