@@ -634,8 +634,36 @@ AI_Enemy_Controller::DoorStep AI_Enemy_Controller::DoorPassageEnter(DoorVariant 
       return DoorStep::EndTask;
     }
   }
+  // A shut door beside his way (he only brushes its trigger, from the room he is in) is none
+  // of his business: opening it would carve its swing across the way he is taking.
+  if (p.tempDC->closed && !braking && !WayLeadsThrough(DoorTriggerController::currentDoorTriggerCOntroller))
+    return DoorStep::Done;
   if (!braking && p.tempDC->closed) StartBrake();
   return DoorStep::BrakeWait;
+}
+
+bool AI_Enemy_Controller::WayLeadsThrough(const DoorTriggerController* trigger) const {
+  const hw::BoxCollider* box = trigger ? trigger->GetComponent<hw::BoxCollider>() : nullptr;
+  if (!box || !agent || agent->PathCorners().empty()) return true;
+  // The doorway is the trigger's own plane z = 0, as wide as the box.
+  const float halfWidth = box->size.x * 0.5f;
+  auto crosses = [&](const glm::vec3& a, const glm::vec3& b) {
+    const glm::vec3 la = trigger->transform->InverseTransformPoint(a);
+    const glm::vec3 lb = trigger->transform->InverseTransformPoint(b);
+    if ((la.z > 0.0f) == (lb.z > 0.0f) || la.z == lb.z) return false;
+    const float t = la.z / (la.z - lb.z);
+    const float x = la.x + (lb.x - la.x) * t;
+    return std::fabs(x - box->center.x) <= halfWidth;
+  };
+  // The next few corners are his way past this door; later ones are another journey.
+  glm::vec3 from = transform->Position();
+  int n = 0;
+  for (const glm::vec3& c : agent->PathCorners()) {
+    if (crosses(from, c)) return true;
+    from = c;
+    if (++n == 4) break;
+  }
+  return false;
 }
 
 void AI_Enemy_Controller::DoorPassageDecide(DoorVariant v, DoorPass& p) {

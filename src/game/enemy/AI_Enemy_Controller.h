@@ -28,6 +28,7 @@ class Transform;
 }  // namespace hw
 class CalcNavMeshPathLength;
 class DoorController;
+class DoorTriggerController;
 class HidePlace;
 
 class AI_Enemy_Controller : public hw::Component {
@@ -213,4 +214,6 @@ class AI_Enemy_Controller : public hw::Component {
   void WatchProgress(float dt);
   // The watchdog ends what he does and sends him to wait (a chase gives back his pace).
   void Unstick(bool forced);
+  // Whether his planned way crosses the doorway of this trigger (true without a box to tell).
+  bool WayLeadsThrough(const DoorTriggerController* trigger) const;
 };
