@@ -58,6 +58,7 @@ HW_COMPONENT(AI_Enemy_Controller) {
   t.Field("agent", &AI_Enemy_Controller::agent)
       .Field("maxWaitTime", &AI_Enemy_Controller::maxWaitTime)
       .Field("catchDistance", &AI_Enemy_Controller::catchDistance)
+      .Field("walkForward", &AI_Enemy_Controller::walkForward)
       .Field("stepClips", &AI_Enemy_Controller::stepClips)
       .Field("haha", &AI_Enemy_Controller::haha)
       .Field("getOut", &AI_Enemy_Controller::getOut)
@@ -87,6 +88,8 @@ HW_COMPONENT(AI_Enemy_Controller) {
       .Expose("doorsOpened", &AI_Enemy_Controller::doorsOpened)
       .Expose("doorReroutes", &AI_Enemy_Controller::doorReroutes)
       .Expose("catches", &AI_Enemy_Controller::catches)
+      .Expose("progressResets", &AI_Enemy_Controller::progressResets)
+      .Expose("noProgressTime", &AI_Enemy_Controller::noProgressTime)
       .ExposeGetter("distanceToPlayer", [](const AI_Enemy_Controller& e) {
         hw::Transform* p = PlayerTransform();
         return p ? double(glm::distance(e.transform->Position(), p->Position())) : -1.0;
@@ -123,6 +126,9 @@ constexpr uint32_t kStandUp = hw::Animator::ParamId("StandUp");
 constexpr uint32_t kCatchUp = hw::Animator::ParamId("CatchUp");
 constexpr float kLowSpeed = 0.35f;
 constexpr uint64_t kWindow = 90;
+// A walk or chase whose way left has not come this much closer for kNoProgress seconds is stuck.
+constexpr float kProgressStep = 0.5f;
+constexpr float kNoProgress = 30.0f;
 
 bool IsZero(const glm::vec3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
@@ -171,6 +177,7 @@ AI_Enemy_Controller::~AI_Enemy_Controller() = default;
 // ---- start-up ---------------------------------------------------------------------------------
 
 void AI_Enemy_Controller::OnCreate() {
+  createdFrame_ = hw::Time::frameCount;
   if (!hw::ClaimInstance(Instance, this)) return;
   SubscribeWhileEnabled(EnemyRaycaster::playerOnTarget, &AI_Enemy_Controller::PlayerDetected);
   SubscribeWhileEnabled(TimeNWeatherController::dayStart, &AI_Enemy_Controller::DayStart);
@@ -393,7 +400,7 @@ hw::Task AI_Enemy_Controller::WaitCor(float t) {
   if (agent) agent->SetDestination(transform->Position());
   while (hw::Time::time - start < double(t)) {
     if (agent && agent->RemainingDistance() > agent->stoppingDistance) {
-      StepDriver(Normalised(Flat(agent->DesiredVelocity())) * 0.5f);
+      StepDriver(Normalised(Flat(agent->DesiredVelocity())) * walkForward);
     } else {
       StepDriver(glm::vec3(0.0f));
     }
@@ -504,6 +511,10 @@ hw::Task AI_Enemy_Controller::StandUpCor(EnemyState nextState, glm::vec3 dest) {
   RestoreAgent();
   if (SleepTrigger::currentSleepTrigger && SleepTrigger::currentSleepTrigger->interactObj)
     SleepTrigger::currentSleepTrigger->interactObj->SetActive(false);
+  // Sitting or lying still was no getting stuck: a reset pending from then must not end what
+  // he gets up to do (his low-speed time still counts towards the long limit).
+  CancelInvoke("ResetEnemy");
+  resetStarted = false;
   state = EnemyState::None;
   standProcess = false;
   if (nextState != EnemyState::None) {
@@ -536,7 +547,7 @@ void AI_Enemy_Controller::StartWalkRunCor(glm::vec3 dest, bool run) {
 
 hw::Task AI_Enemy_Controller::WalkRunCor(glm::vec3 destinationPoint, bool run) {
   state = run ? EnemyState::RunToPoint : EnemyState::WalkToPoint;
-  const float speed = run ? 1.0f : 0.5f;
+  const float speed = run ? 1.0f : walkForward;
   if (calcNavMeshPathLength && !calcNavMeshPathLength->IsPathComplete(destinationPoint) && NeighborPoints::Instance)
     destinationPoint = NeighborPoints::Instance->NextPoint();
   walkDestination = destinationPoint;
@@ -623,8 +634,36 @@ AI_Enemy_Controller::DoorStep AI_Enemy_Controller::DoorPassageEnter(DoorVariant 
       return DoorStep::EndTask;
     }
   }
+  // A shut door beside his way (he only brushes its trigger, from the room he is in) is none
+  // of his business: opening it would carve its swing across the way he is taking.
+  if (p.tempDC->closed && !braking && !WayLeadsThrough(DoorTriggerController::currentDoorTriggerCOntroller))
+    return DoorStep::Done;
   if (!braking && p.tempDC->closed) StartBrake();
   return DoorStep::BrakeWait;
+}
+
+bool AI_Enemy_Controller::WayLeadsThrough(const DoorTriggerController* trigger) const {
+  const hw::BoxCollider* box = trigger ? trigger->GetComponent<hw::BoxCollider>() : nullptr;
+  if (!box || !agent || agent->PathCorners().empty()) return true;
+  // The doorway is the trigger's own plane z = 0, as wide as the box.
+  const float halfWidth = box->size.x * 0.5f;
+  auto crosses = [&](const glm::vec3& a, const glm::vec3& b) {
+    const glm::vec3 la = trigger->transform->InverseTransformPoint(a);
+    const glm::vec3 lb = trigger->transform->InverseTransformPoint(b);
+    if ((la.z > 0.0f) == (lb.z > 0.0f) || la.z == lb.z) return false;
+    const float t = la.z / (la.z - lb.z);
+    const float x = la.x + (lb.x - la.x) * t;
+    return std::fabs(x - box->center.x) <= halfWidth;
+  };
+  // The next few corners are his way past this door; later ones are another journey.
+  glm::vec3 from = transform->Position();
+  int n = 0;
+  for (const glm::vec3& c : agent->PathCorners()) {
+    if (crosses(from, c)) return true;
+    from = c;
+    if (++n == 4) break;
+  }
+  return false;
 }
 
 void AI_Enemy_Controller::DoorPassageDecide(DoorVariant v, DoorPass& p) {
@@ -990,6 +1029,7 @@ void AI_Enemy_Controller::AfterFrame(float dt) {
     }
   }
   prevFramePos = pos;
+  WatchProgress(dt);
 
   if (state != prevState) {
     if (state == EnemyState::Pursuit) startPursuit.Raise();
@@ -998,16 +1038,53 @@ void AI_Enemy_Controller::AfterFrame(float dt) {
   }
 }
 
+void AI_Enemy_Controller::WatchProgress(float dt) {
+  // Only a walk or a chase has a way to make progress along; whatever else he does starts over.
+  const bool going = state == EnemyState::WalkToPoint || state == EnemyState::RunToPoint || state == EnemyState::Pursuit;
+  if (!going || !agent || !agent->HasPath()) {
+    noProgressTime = 0.0f;
+    leastLeft_ = -1.0f;
+    return;
+  }
+  const glm::vec3 dest = agent->Destination();
+  const float left = agent->RemainingDistance();
+  if (leastLeft_ < 0.0f || glm::distance(dest, progressDest_) > 1.0f || left < leastLeft_ - kProgressStep) {
+    progressDest_ = dest;
+    leastLeft_ = left;
+    noProgressTime = 0.0f;
+    return;
+  }
+  noProgressTime += dt;
+  if (noProgressTime <= kNoProgress) return;
+  noProgressTime = 0.0f;
+  leastLeft_ = -1.0f;
+  ++progressResets;
+  Unstick(false);
+}
+
+void AI_Enemy_Controller::Unstick(bool forced) {
+  // A chase ended here ends like every other: back to his own pace.
+  if (state == EnemyState::Pursuit) {
+    SetChaseMultipliers(1.0f);
+    passingDoor = nullptr;
+  }
+  if (forced) {
+    state = EnemyState::None;
+    StopCurrentRunNextCor(EnemyState::Wait, glm::vec3(0.0f), true, currentTask);
+  } else if (state < EnemyState::Dizzy || state > EnemyState::CatchUP) {
+    StopCurrentRunNextCor(EnemyState::Wait, glm::vec3(0.0f), true);
+  }
+}
+
 void AI_Enemy_Controller::ResetEnemy() {
   if (avgSpeedBy_N_Frames < kLowSpeed) {
     const bool seated = state == EnemyState::Sleep || state == EnemyState::WatchTV;
     if (extraReset > (seated ? 180.0f : 120.0f)) {
-      state = EnemyState::None;
-      StopCurrentRunNextCor(EnemyState::Wait, glm::vec3(0.0f), true, currentTask);
+      Unstick(true);
       extraReset = 0.0f;
       return;
     }
-    if (state < EnemyState::Dizzy || state > EnemyState::CatchUP) StopCurrentRunNextCor(EnemyState::Wait, glm::vec3(0.0f), true);
+    Unstick(false);
   }
   resetStarted = false;
 }

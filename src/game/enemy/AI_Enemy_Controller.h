@@ -28,6 +28,7 @@ class Transform;
 }  // namespace hw
 class CalcNavMeshPathLength;
 class DoorController;
+class DoorTriggerController;
 class HidePlace;
 
 class AI_Enemy_Controller : public hw::Component {
@@ -53,6 +54,9 @@ class AI_Enemy_Controller : public hw::Component {
   hw::NavMeshAgent* agent = nullptr;
   float maxWaitTime = 10.0f;
   float catchDistance = 1.5f;
+  // How far forward a walk drives his legs (a run drives them at 1): the walk cycle's ground
+  // speed follows it, 0.72 is about 1.34 m/s for his figure.
+  float walkForward = 0.72f;
   std::vector<hw::AudioClipRef> stepClips;
   hw::AudioClipRef haha;
   hw::AudioClipRef getOut;
@@ -109,6 +113,10 @@ class AI_Enemy_Controller : public hw::Component {
   int doorsOpened = 0;
   int doorReroutes = 0;
   int catches = 0;
+  // Walks and chases ended because their way left had not shrunk for 30 s (a loop at a door
+  // keeps him fast enough for the speed watchdog), and how long it has not shrunk now.
+  int progressResets = 0;
+  float noProgressTime = 0.0f;
 
   hw::LocomotionDriver* character() const { return character_; }
 
@@ -198,4 +206,14 @@ class AI_Enemy_Controller : public hw::Component {
   void ExitDoorTrigger() { inDoorTrigger = false; }
 
   hw::LocomotionDriver* character_ = nullptr;
+  // The frame he came into the world with his scene: the deaf start counts from here.
+  uint64_t createdFrame_ = 0;
+  // The progress watchdog: the destination it watches and the least way left towards it.
+  glm::vec3 progressDest_{0.0f};
+  float leastLeft_ = -1.0f;  // below 0: nothing watched yet
+  void WatchProgress(float dt);
+  // The watchdog ends what he does and sends him to wait (a chase gives back his pace).
+  void Unstick(bool forced);
+  // Whether his planned way crosses the doorway of this trigger (true without a box to tell).
+  bool WayLeadsThrough(const DoorTriggerController* trigger) const;
 };

@@ -12,7 +12,7 @@
 #include "game/player/M_FPSController.h"
 
 namespace {
-// The scene's first frames settle things (the player put on the ground): nothing is heard.
+// His scene's first frames settle things (the player put on the ground): nothing is heard.
 constexpr uint64_t kDeafFrames = 30;
 // Noises nearer than this are under his nose: he does not walk to them.
 constexpr float kMinNoiseDistance = 3.0f;
@@ -34,7 +34,7 @@ float AI_Enemy_Controller::HearingNoise(const NoiseInfo& info) {
 }
 
 void AI_Enemy_Controller::NoiseReaction(const NoiseInfo& info) {
-  if (hw::Time::frameCount < kDeafFrames) return;
+  if (hw::Time::frameCount < createdFrame_ + kDeafFrames) return;
   if (state == EnemyState::CatchUP || state == EnemyState::Pursuit || IsIncapacitated(state)) return;
   if (SafeZoneController::onSafeZone) return;
   // By day he only minds what happens in the danger zone; at night everything.

@@ -19,7 +19,10 @@ HW_COMPONENT(NoiseMeterController) {
       .Expose("shownLevel", &NoiseMeterController::shownLevel);
 }
 
-void NoiseMeterController::OnCreate() { hw::ClaimInstance(Instance, this); }
+void NoiseMeterController::OnCreate() {
+  createdFrame = hw::Time::frameCount;
+  hw::ClaimInstance(Instance, this);
+}
 
 void NoiseMeterController::OnStart() {
   noiseImage = GetComponent<hw::Image>();
@@ -60,7 +63,7 @@ hw::Task NoiseMeterController::ShowNoiseLevelCor(float level) {
   level = std::clamp(level, 0.0f, 1.0f);
   shownLevel = level;
   if (noiseImage) noiseImage->transform->SetLocalScale({1.0f, level, 1.0f});
-  if (hw::Time::frameCount > kQuietFrames && NoiseController::Instance && M_FPSController::Instance &&
+  if (hw::Time::frameCount > createdFrame + kQuietFrames && NoiseController::Instance && M_FPSController::Instance &&
       M_FPSController::Instance->playerTransform)
     NoiseController::Instance->NoiseInfo(NoiseInfo(M_FPSController::Instance->playerTransform->Position(), level));
   ChangeNoiseMeterIndicator(level);

@@ -17,8 +17,8 @@ class Image;
 class NoiseMeterController : public hw::Component {
  public:
   static inline hw::Static<NoiseMeterController*> Instance{nullptr};
-  // Nothing is broadcast until this many frames have run: the scene's first settling (the
-  // player put on the ground) is no noise.
+  // Nothing is broadcast until this many frames of the meter's scene have run: the scene's
+  // first settling (the player put on the ground) is no noise.
   static constexpr uint64_t kQuietFrames = 120;
 
   // Level units per second the bar loses.
@@ -34,6 +34,8 @@ class NoiseMeterController : public hw::Component {
   double lastNoiseTime = -1.0;
   // What the bar shows now, 0..1.
   float shownLevel = 0.0f;
+  // The frame the meter came in with its scene.
+  uint64_t createdFrame = 0;
 
   void NoiseLevel(float level);
   float NoiseLevel() const { return noiseLevel; }

@@ -3,6 +3,10 @@
 // door shut behind him, and his footsteps.
 #include "ChaseFixture.h"
 
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/physics/Collider.h"
+
 #include <algorithm>
 #include <ostream>
 
@@ -112,6 +116,45 @@ INSTANTIATE_TEST_SUITE_P(
         PassCase{"approach, locked, player unseen near", H, false, false, 2.5f, false, false, 0, true},
         PassCase{"approach, locked, player seen far", H, false, true, 6.0f, false, true, -1, true},
         PassCase{"walk, locked, nobody there", W, false, false, 2.5f, false, true, -1, true}));
+
+// The doorway as the town's triggers mark it: the plane of the door's object, as wide as the
+// trigger's box. His way north either crosses it or runs alongside, inside the trigger.
+struct BesideCase {
+  const char* what;
+  float doorX;  // the doorway's hinge, west of his way north (x = 0) by this much
+  bool opens;
+};
+void PrintTo(const BesideCase& c, std::ostream* os) { *os << c.what; }
+
+class BesideTest : public PassageTest, public ::testing::WithParamInterface<BesideCase> {};
+
+TEST_P(BesideTest, OnlyAShutDoorHisWayCrossesIsOpened) {
+  const BesideCase& c = GetParam();
+  SetOff(Journey::Walk);
+  // Turned a quarter, the doorway runs north-south beside him (or across his way).
+  const glm::vec3 hinge = EnemyAt() + glm::vec3(c.doorX, 0, 1);
+  DoorController* door = Door(false, false, hinge);
+  door->transform->SetRotation(glm::angleAxis(glm::radians(c.opens ? 0.0f : 90.0f), glm::vec3(0, 1, 0)));
+  trigger->transform->SetPosition(door->transform->Position());
+  trigger->transform->SetRotation(door->transform->Rotation());
+  auto* box = trigger->gameObject->AddComponent<hw::BoxCollider>();
+  box->size = {1.2f, 2.1f, 1.6f};
+  box->center = {0.5f, 1.05f, 0.0f};
+  Frames(1);
+  PlacePlayer(EnemyAt() + glm::vec3(6, 0, 0));
+  EnterDoor(door, false);
+  Seconds(2.0f);
+  EXPECT_EQ(enemy->doorsOpened > 0, c.opens) << c.what;
+  EXPECT_EQ(!door->closed, c.opens) << c.what;
+  if (!c.opens) {
+    EXPECT_FALSE(enemy->braking) << c.what << ": he walks on";
+    EXPECT_GT(EnemyAt().z, hinge.z + 1.0f) << c.what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BesideTest,
+                         ::testing::Values(BesideCase{"the doorway across his way", -0.5f, true},
+                                           BesideCase{"a doorway beside his way", -0.6f, false}));
 
 TEST_F(PassageTest, ApproachTriesADoorHeCannotOpenAndWaitsAtIt) {
   // Locked and closed for him: only the approach to a hiding place has no rule for it; he
@@ -310,6 +353,69 @@ INSTANTIATE_TEST_SUITE_P(Paces, FootstepTest,
                                            StepCase{"running", Journey::Run, true, 0.25, 9, 12},
                                            StepCase{"chasing", Journey::Chase, true, 0.25, 9, 12},
                                            StepCase{"walking on the spot", Journey::Walk, false, 0.5, 0, 0}));
+
+}  // namespace
+}  // namespace hwtest
+
+namespace hwtest {
+namespace {
+
+// A loop (at a door he opens and is led away from, over and over) keeps him fast, so only the
+// way left tells that he gets nowhere: 30 s without coming closer ends the journey.
+struct LoopCase {
+  const char* what;
+  bool chase;
+};
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.what; }
+
+class LoopTest : public ChaseTest, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(LoopTest, ThirtySecondsWithoutComingCloserEndInAWait) {
+  const LoopCase& c = GetParam();
+  Yard({0, 0, -10}, {0, 0, 10});
+  Seconds(0.2f);
+  if (c.chase) {
+    StartChase();
+    See(false);
+    PlacePlayer({12, 0, 12});
+  } else {
+    enemy->StopCurrentRunNextCor(S::WalkToPoint, {0, 0, 10}, true);
+  }
+  const S going = c.chase ? S::Pursuit : S::WalkToPoint;
+  // Whenever he has made 2 m he is back at the start.
+  auto loopFor = [&](float seconds) {
+    for (int i = 0, n = int(seconds * 60.0f); i < n && enemy->state == going; ++i) {
+      if (EnemyAt().z > -8.0f) enemy->transform->SetPosition({0, 0, -10});
+      Frames(1);
+    }
+  };
+  loopFor(29.0f);
+  ASSERT_EQ(enemy->state, going) << c.what << ": still on his way";
+  EXPECT_GT(enemy->avgSpeedBy_N_Frames, 0.35f) << "too fast for the speed watchdog";
+  EXPECT_FALSE(enemy->resetStarted);
+  loopFor(4.0f);
+  EXPECT_EQ(enemy->state, S::Wait) << c.what;
+  EXPECT_EQ(enemy->progressResets, 1) << c.what;
+  EXPECT_FLOAT_EQ(enemy->character()->moveSpeedMultiplier, 1.0f) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, LoopTest,
+                         ::testing::Values(LoopCase{"a walk", false}, LoopCase{"a chase", true}));
+
+TEST_F(ChaseTest, AWalkThatKeepsComingCloserIsNeverCountedAsNoProgress) {
+  // A long, slow walk (0.38 m/s, just above the speed watchdog's pace), every step closer.
+  Yard({-12, 0, -12}, {0, 0, 14});
+  Seconds(0.2f);
+  enemy->walkForward = 0.35f;
+  enemy->StopCurrentRunNextCor(S::WalkToPoint, {12, 0, 12}, true);
+  const glm::vec3 from = EnemyAt();
+  Seconds(29.0f);
+  ASSERT_EQ(enemy->state, S::WalkToPoint);
+  EXPECT_GT(glm::distance(from, EnemyAt()), 8.0f) << "he does come closer";
+  Seconds(16.0f);
+  EXPECT_EQ(enemy->state, S::WalkToPoint) << "45 s on, still on his way";
+  EXPECT_EQ(enemy->progressResets, 0);
+}
 
 }  // namespace
 }  // namespace hwtest

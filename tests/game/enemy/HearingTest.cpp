@@ -214,18 +214,25 @@ TEST_F(HearingTest, NothingIsHeardWhileThePlayerIsInTheSafeZone) {
   EXPECT_EQ(enemy->state, S::RunToPoint);
 }
 
-TEST_F(PerceptionTest, TheFirstThirtyFramesAreDeaf) {
+// How many frames the program ran before his scene came in (a menu first, or none).
+class DeafStartTest : public PerceptionTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DeafStartTest, TheFirstThirtyFramesOfHisSceneAreDeaf) {
   Floor();
   Bake();
+  Frames(GetParam());
+  const uint64_t loaded = hw::Time::frameCount;
   AI_Enemy_Controller* enemy = Enemy({0, 0, 0});
   enemy->noiseByDistance = hw::Curve::Linear(0, 0, 1, 1);
-  PastFrame(10);
+  PastFrame(loaded + 10);
   enemy->NoiseReaction(NoiseInfo({0, 0, 10}, 1.0f));
   EXPECT_NE(enemy->state, S::RunToPoint);
-  PastFrame(30);
+  PastFrame(loaded + 30);
   enemy->NoiseReaction(NoiseInfo({0, 0, 10}, 1.0f));
   EXPECT_EQ(enemy->state, S::RunToPoint);
 }
+
+INSTANTIATE_TEST_SUITE_P(AfterFrames, DeafStartTest, ::testing::Values(0, 500));
 
 }  // namespace
 }  // namespace hwtest

@@ -49,9 +49,12 @@ class ListeningGuard : public BaseNotMainEnemy {
 
 class MeterTest : public PerceptionTest {
  protected:
-  void Build() {
+  // framesBefore: frames the program ran before this scene came in.
+  void Build(int framesBefore = 0) {
     Floor();
     Bake();
+    Frames(framesBefore);
+    loadedAt = hw::Time::frameCount;
     player = Player({-8, 0.05f, 6});
     enemy = Enemy({0, 0, 0});
     guard = hw::GameObject::Create("Guard")->AddComponent<ListeningGuard>();
@@ -61,6 +64,7 @@ class MeterTest : public PerceptionTest {
     meter = g->AddComponent<NoiseMeterController>();
     Frames(1);
   }
+  uint64_t loadedAt = 0;
   M_FPSController* player = nullptr;
   AI_Enemy_Controller* enemy = nullptr;
   ListeningGuard* guard = nullptr;
@@ -87,19 +91,23 @@ TEST_F(MeterTest, ShowsTheLevelAndFadesItOut) {
   EXPECT_EQ(glm::vec3(image->color), glm::vec3(0, 1, 0)) << "reset to green";
 }
 
-TEST_F(MeterTest, NothingIsBroadcastInTheFirst120Frames) {
-  Build();
-  PastFrame(NoiseMeterController::kQuietFrames - 10);
+class MeterStartTest : public MeterTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MeterStartTest, NothingIsBroadcastInTheFirst120FramesOfTheScene) {
+  Build(GetParam());
+  PastFrame(loadedAt + NoiseMeterController::kQuietFrames - 10);
   meter->NoiseLevel(0.7f);
   EXPECT_EQ(noises->noiseCount, 0);
   EXPECT_GT(meter->shownLevel, 0.6f) << "the meter still shows it";
-  PastFrame(NoiseMeterController::kQuietFrames);
+  PastFrame(loadedAt + NoiseMeterController::kQuietFrames);
   meter->NoiseLevel(1.5f);
   ASSERT_EQ(noises->noiseCount, 1);
   EXPECT_EQ(noises->NoiseInfo().noisePosition, player->transform->Position());
   EXPECT_EQ(noises->NoiseInfo().noiseLevel, 1.0f) << "clamped to 1";
   EXPECT_EQ(meter->noiseLevel, 1.5f) << "the level as given";
 }
+
+INSTANTIATE_TEST_SUITE_P(AfterFrames, MeterStartTest, ::testing::Values(0, 500));
 
 TEST_F(MeterTest, BroadcastReachesTheNeighbourFirstThenEveryGuard) {
   Build();

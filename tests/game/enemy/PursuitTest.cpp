@@ -117,6 +117,29 @@ TEST_F(ChaseTest, ChaseRunsFasterAfterOneEndOfFrameAndAnnouncesItself) {
   EXPECT_NEAR(glm::distance(enemy->agent->Destination(), glm::vec3(3, 0, 10)), 0.0f, 0.3f);
 }
 
+TEST_F(ChaseTest, AChaseTheWatchdogEndsGivesBackHisOwnPace) {
+  Yard({0, 0, 0}, {0, 0, 10});
+  Seconds(0.2f);
+  StartChase();
+  ASSERT_FLOAT_EQ(enemy->character()->moveSpeedMultiplier, 1.1f);
+  // As if the last windows found him standing: the delayed reset fires now.
+  enemy->avgSpeedBy_N_Frames = 0.0f;
+  enemy->ResetEnemy();
+  EXPECT_EQ(enemy->state, S::Wait);
+  EXPECT_FALSE(enemy->pursuit.Running());
+  EXPECT_FLOAT_EQ(enemy->character()->moveSpeedMultiplier, 1.0f);
+  EXPECT_FLOAT_EQ(enemy->character()->animSpeedMultiplier, 1.0f);
+  EXPECT_EQ(enemy->passingDoor, nullptr);
+  // The long limit's forced reset too.
+  StartChase();
+  ASSERT_FLOAT_EQ(enemy->character()->moveSpeedMultiplier, 1.1f);
+  enemy->avgSpeedBy_N_Frames = 0.0f;
+  enemy->extraReset = 121.0f;
+  enemy->ResetEnemy();
+  EXPECT_EQ(enemy->state, S::Wait);
+  EXPECT_FLOAT_EQ(enemy->character()->moveSpeedMultiplier, 1.0f);
+}
+
 TEST_F(ChaseTest, ArrivingWhereTheyWereSeenEndsTheChaseWhereHeStands) {
   Yard({0, 0, 0}, {0, 0, 6});
   Seconds(0.2f);

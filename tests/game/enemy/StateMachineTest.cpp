@@ -191,6 +191,23 @@ TEST_F(EnemyTest, WatchdogResetsAStuckWalkToWaitingAfterThirtySeconds) {
   EXPECT_EQ(e->state, S::Wait);
 }
 
+TEST_F(EnemyTest, WatchdogResetPendingFromTheSofaSparesTheWalkHeGetsUpTo) {
+  AI_Enemy_Controller* e = Enemy({0, 0, 0}, false);
+  Frames(10);
+  e->state = S::WatchTV;
+  for (int i = 0; i < 200 && !e->resetStarted; ++i) Frames(1);
+  ASSERT_TRUE(e->resetStarted) << "sitting still schedules a reset";
+  Seconds(10.0f);
+  e->StartStandUp(S::WalkToPoint, {5, 0, 5});
+  for (int i = 0; i < 600 && e->state != S::WalkToPoint; ++i) Frames(1);
+  ASSERT_EQ(e->state, S::WalkToPoint);
+  // The reset from the sofa would have fired about 17 s into the walk.
+  Seconds(20.0f);
+  EXPECT_EQ(e->state, S::WalkToPoint) << "only a stuck walk of its own is ended";
+  Seconds(15.0f);
+  EXPECT_EQ(e->state, S::Wait) << "and that one still is";
+}
+
 TEST_F(EnemyTest, WatchdogLeavesIncapacitatedAloneUntilTheLongLimit) {
   AI_Enemy_Controller* e = Enemy({0, 0, 0}, false);
   Frames(1);
