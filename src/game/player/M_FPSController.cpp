@@ -282,7 +282,9 @@ void M_FPSController::OnUpdate() {
     if (!crouch && staminaAutoRestored) v = 0.6f;
     SetSpeedParam(v);
   }
-  UpdateStamina(m, hw::Time::deltaTime);
+  // A frozen player (caught, in a cut scene) does not run, whatever the stick says: stamina
+  // recovers as if standing still.
+  UpdateStamina(disableControllers ? 0.0f : m, hw::Time::deltaTime);
   // The eyes come down with a crouch (the capsule is half as tall).
   if (eyesPivot_ && cameraStandY_ > 0.0f) {
     glm::vec3 p = eyesPivot_->LocalPosition();
