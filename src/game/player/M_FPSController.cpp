@@ -347,10 +347,22 @@ void M_FPSController::OnFixedUpdate() {
     }
   } else {
     moveDirection += hw::Physics::Gravity() * gravityMultiplyer * dt;
-    if (!hw::Physics::Raycast(transform->Position(), kDown, 1.0f, kNotPlayer)) inJump = true;
+    if (!GroundWithinReach()) inJump = true;
   }
   m_characterMover->Move(moveDirection * dt);
   StepCycle();
+}
+
+bool M_FPSController::GroundWithinReach() const {
+  // Five rays a little apart, from just above the feet: one ray straight down can slip through
+  // the edge where two pieces of ground meet, or start in a floor it stands on, and report a hop
+  // on flat ground as a fall. The ground counts as reached within 1 m below the feet.
+  constexpr float kLift = 0.05f, kSpread = 0.1f;
+  const glm::vec3 feet = transform->Position() + glm::vec3(0, kLift, 0);
+  const glm::vec3 offsets[5] = {{0, 0, 0}, {kSpread, 0, 0}, {-kSpread, 0, 0}, {0, 0, kSpread}, {0, 0, -kSpread}};
+  for (const glm::vec3& o : offsets)
+    if (hw::Physics::Raycast(feet + o, kDown, 1.0f + kLift, kNotPlayer)) return true;
+  return false;
 }
 
 void M_FPSController::Jump() {

@@ -119,5 +119,46 @@ TEST_F(MovementTest, NoMovementWhileControlsAreDisabled) {
   EXPECT_GT(p->transform->Position().z, before.z + 1.0f);
 }
 
+
+// A hop on flat ground makes its two noises and no more, wherever it is made: on one floor,
+// over the seam between two floor pieces, on a thin slab laid over the floor, at a step's
+// foot. The touchdown ray must find the ground however close below the feet it is.
+struct HopFloor {
+  const char* name;
+  std::vector<std::pair<glm::vec3, glm::vec3>> boxes;  // centre, size
+  glm::vec3 at;
+};
+
+class HopTest : public PlayerTest, public ::testing::WithParamInterface<HopFloor> {};
+
+TEST_P(HopTest, AHopOnFlatGroundMakesTwoNoises) {
+  const HopFloor& f = GetParam();
+  for (size_t i = 0; i < f.boxes.size(); ++i) BoxCentredAt("Floor" + std::to_string(i), f.boxes[i].first, f.boxes[i].second);
+  M_FPSController* p = Player(f.at);
+  M_UIElementsController* hud = Hud();
+  NoiseMeterController* meter = NoiseMeter();
+  for (int hop = 0; hop < 6; ++hop) {
+    Seconds(1.0f);
+    ASSERT_TRUE(p->m_characterMover->IsGrounded()) << f.name;
+    const int before = meter->noiseCount;
+    hud->JumpButtonDown();
+    Seconds(1.5f);
+    EXPECT_EQ(meter->noiseCount - before, 2) << f.name << ", hop " << hop;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Floors, HopTest,
+    ::testing::Values(
+        HopFloor{"one", {{{0, -0.5f, 0}, {40, 1, 40}}}, {0, 0.05f, 0}},
+        HopFloor{"seam", {{{-10, -0.5f, 0}, {20, 1, 40}}, {{10, -0.5f, 0}, {20, 1, 40}}}, {0, 0.05f, 0}},
+        HopFloor{"slab", {{{0, -0.5f, 0}, {40, 1, 40}}, {{0, 0.02f, 0}, {6, 0.04f, 6}}}, {0, 0.1f, 0}},
+        HopFloor{"thin", {{{0, -0.01f, 0}, {40, 0.02f, 40}}}, {0, 0.05f, 0}},
+        // The town's widest ground piece, at two spots where a single ray straight down from
+        // the feet was seen to miss it.
+        HopFloor{"wide_a", {{{0, -0.15f, 37}, {200, 0.3f, 126.008f}}}, {-70, 0.05f, 20}},
+        HopFloor{"wide_b", {{{0, -0.15f, 37}, {200, 0.3f, 126.008f}}}, {-30.495f, 0.05f, -20}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace hwtest
