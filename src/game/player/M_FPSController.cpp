@@ -448,9 +448,9 @@ void M_FPSController::CrouchOnOff() {
 void M_FPSController::SetCapsule(bool crouched) {
   if (!m_characterMover) return;
   float h = crouched ? startCharacterMoverHeight * 0.5f : startCharacterMoverHeight;
-  // A capsule is never wider than it is tall: the crouched one stays a capsule that fits the
-  // low places it is for.
-  float r = crouched ? std::min(0.6f, h * 0.5f) : startCharConRadius;
+  // Crouched, the capsule is never wider than the standing one (it must get through every
+  // doorway and past every piece of furniture a standing player does), nor wider than tall.
+  float r = crouched ? std::min(startCharConRadius, h * 0.5f) : startCharConRadius;
   m_characterMover->height = h;
   m_characterMover->radius = r;
   m_characterMover->center = {m_characterMover->center.x, h * 0.5f, m_characterMover->center.z};

@@ -160,5 +160,57 @@ INSTANTIATE_TEST_SUITE_P(
         HopFloor{"wide_b", {{{0, -0.15f, 37}, {200, 0.3f, 126.008f}}}, {-30.495f, 0.05f, -20}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Wherever a standing player gets through, a crouched one does too: a doorway just wider than
+// the standing capsule, a table's corner met at a slant, a gap between two cupboards. Each
+// passage is walked standing and crouched, from the same start, for long enough to clear it.
+struct Passage {
+  const char* name;
+  std::vector<std::pair<glm::vec3, glm::vec3>> boxes;  // centre, size
+  glm::vec3 start;
+  glm::vec2 stick;
+  float seconds;
+  float pastZ;  // the player is through once beyond this z
+};
+
+class PassageTest : public PlayerTest, public ::testing::WithParamInterface<Passage> {};
+
+TEST_P(PassageTest, ACrouchedPlayerGetsThroughWhereAStandingOneDoes) {
+  const Passage& c = GetParam();
+  Floor();
+  for (size_t i = 0; i < c.boxes.size(); ++i) BoxCentredAt("Block" + std::to_string(i), c.boxes[i].first, c.boxes[i].second);
+  M_FPSController* p = Player(c.start);
+  Frames(5);
+  Stick(c.stick.x, c.stick.y);
+  Seconds(c.seconds);
+  ASSERT_GT(p->transform->Position().z, c.pastZ) << c.name << ": standing";
+  Stick(0, 0);
+  p->transform->SetPosition(c.start);
+  Frames(5);
+  p->CrouchOnOff();
+  ASSERT_TRUE(p->crouch);
+  Stick(c.stick.x, c.stick.y);
+  // Crouched speed is 1.0 m/s against 3.0 standing: three times as long.
+  Seconds(c.seconds * 3.0f);
+  EXPECT_GT(p->transform->Position().z, c.pastZ) << c.name << ": crouched";
+  EXPECT_LE(p->m_characterMover->radius, 0.35f) << "no wider than standing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passages, PassageTest,
+    ::testing::Values(
+        // Walls either side of a 0.8 m doorway at z = 3.
+        Passage{"doorway", {{{-2.4f, 1.2f, 3}, {4, 2.4f, 0.2f}}, {{2.4f, 1.2f, 3}, {4, 2.4f, 0.2f}}}, {0, 0.05f, 0}, {0, 1}, 3.0f, 4.0f},
+        // The kitchen table (1.2 by 0.9, 0.78 high), its corner clipped by a tenth of a metre:
+        // the capsule slides round it.
+        Passage{"table corner", {{{0.9f, 0.39f, 3}, {1.2f, 0.78f, 0.9f}}}, {0.05f, 0.05f, 0}, {0, 1}, 3.0f, 4.5f},
+        // Two cupboards 0.75 m apart.
+        Passage{"gap", {{{-0.9f, 0.9f, 3}, {1, 1.8f, 1}}, {{0.875f, 0.9f, 3}, {1, 1.8f, 1}}}, {0, 0.05f, 0}, {0, 1}, 3.0f, 4.0f}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
 }  // namespace
 }  // namespace hwtest
