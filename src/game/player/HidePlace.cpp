@@ -23,6 +23,21 @@ HidePlace* HidePlace::ForObject(hw::GameObject* hit) {
   return nullptr;
 }
 
+namespace {
+bool InDoor(const std::vector<DoorController*>& doors, const hw::Transform* t) {
+  for (const DoorController* door : doors)
+    if (door && t->IsChildOf(door->transform)) return true;
+  return false;
+}
+}  // namespace
+
+HidePlace* HidePlace::ForDoorPart(const hw::GameObject* hit) {
+  if (!hit) return nullptr;
+  for (HidePlace* h : enabled_)
+    if (InDoor(h->doorControllers, hit->transform)) return h;
+  return nullptr;
+}
+
 void HidePlace::OnCreate() {
   if (!unhidePlace) unhidePlace = Place()->Find("UnhidePlace");
 }

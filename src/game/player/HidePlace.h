@@ -26,6 +26,8 @@ class HidePlace : public hw::Component {
   // The hiding place of an object the camera hit: one on it or above it, else the one
   // authored apart for it.
   static HidePlace* ForObject(hw::GameObject* hit);
+  // The hiding place whose own door this object belongs to (a wardrobe's leaf), if any.
+  static HidePlace* ForDoorPart(const hw::GameObject* hit);
 
   // Shuts every attached door that is not shut yet.
   void CloseAllAttachedDoors();
@@ -36,7 +38,7 @@ class HidePlace : public hw::Component {
   void OnStart() override;
 
  private:
-  // The enabled ones whose place is another object, for ForObject.
+  // The enabled ones, for ForObject and ForDoorPart.
   static inline hw::InstanceList<HidePlace> enabled_;
   hw::InstanceSlot slot_;
   hw::Transform* Place() const;

@@ -282,7 +282,9 @@ void M_FPSController::OnUpdate() {
     if (!crouch && staminaAutoRestored) v = 0.6f;
     SetSpeedParam(v);
   }
-  UpdateStamina(m, hw::Time::deltaTime);
+  // A frozen player (caught, in a cut scene) does not run, whatever the stick says: stamina
+  // recovers as if standing still.
+  UpdateStamina(disableControllers ? 0.0f : m, hw::Time::deltaTime);
   // The eyes come down with a crouch (the capsule is half as tall).
   if (eyesPivot_ && cameraStandY_ > 0.0f) {
     glm::vec3 p = eyesPivot_->LocalPosition();
@@ -345,10 +347,22 @@ void M_FPSController::OnFixedUpdate() {
     }
   } else {
     moveDirection += hw::Physics::Gravity() * gravityMultiplyer * dt;
-    if (!hw::Physics::Raycast(transform->Position(), kDown, 1.0f, kNotPlayer)) inJump = true;
+    if (!GroundWithinReach()) inJump = true;
   }
   m_characterMover->Move(moveDirection * dt);
   StepCycle();
+}
+
+bool M_FPSController::GroundWithinReach() const {
+  // Five rays a little apart, from just above the feet: one ray straight down can slip through
+  // the edge where two pieces of ground meet, or start in a floor it stands on, and report a hop
+  // on flat ground as a fall. The ground counts as reached within 1 m below the feet.
+  constexpr float kLift = 0.05f, kSpread = 0.1f;
+  const glm::vec3 feet = transform->Position() + glm::vec3(0, kLift, 0);
+  const glm::vec3 offsets[5] = {{0, 0, 0}, {kSpread, 0, 0}, {-kSpread, 0, 0}, {0, 0, kSpread}, {0, 0, -kSpread}};
+  for (const glm::vec3& o : offsets)
+    if (hw::Physics::Raycast(feet + o, kDown, 1.0f + kLift, kNotPlayer)) return true;
+  return false;
 }
 
 void M_FPSController::Jump() {
@@ -434,9 +448,9 @@ void M_FPSController::CrouchOnOff() {
 void M_FPSController::SetCapsule(bool crouched) {
   if (!m_characterMover) return;
   float h = crouched ? startCharacterMoverHeight * 0.5f : startCharacterMoverHeight;
-  // A capsule is never wider than it is tall: the crouched one stays a capsule that fits the
-  // low places it is for.
-  float r = crouched ? std::min(0.6f, h * 0.5f) : startCharConRadius;
+  // Crouched, the capsule is never wider than the standing one (it must get through every
+  // doorway and past every piece of furniture a standing player does), nor wider than tall.
+  float r = crouched ? std::min(startCharConRadius, h * 0.5f) : startCharConRadius;
   m_characterMover->height = h;
   m_characterMover->radius = r;
   m_characterMover->center = {m_characterMover->center.x, h * 0.5f, m_characterMover->center.z};

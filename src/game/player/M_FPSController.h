@@ -95,6 +95,8 @@ class M_FPSController : public hw::Component {
   float GetStamina() const { return stamina; }
 
   void CrouchOnOff();
+  // Whether ground lies within a metre below the feet (else the player is falling).
+  bool GroundWithinReach() const;
   void Jump();
   glm::vec3 BeforeJumpPosition();
   void StepCycle();

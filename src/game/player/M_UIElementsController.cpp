@@ -386,9 +386,10 @@ void M_UIElementsController::InteractBtnDown() {
   holdProgress_ = 0.0f;
   if (keyHoleProgressBar) keyHoleProgressBar->SetFillAmount(0.0f);
   holdDevice_ = PlayerRaycaster::interactTarget;
-  // A device may have nothing to hold for (a door without a key hole to peek through).
+  // A device may have nothing to hold for (a door without a key hole to peek through); a
+  // hiding place's own leaf is held to hide.
   Interactable* device = holdDevice_.Live();
-  if (keyHole && keyHole->ActiveSelf() && (!device || device->OffersHold()))
+  if (keyHole && keyHole->ActiveSelf() && (!device || device->OffersHold() || PlayerRaycaster::hidePlace))
     holdCor_ = StartTask(InteractHoldCor(), "InteractHoldCor");
 }
 

@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "game/devices/DoorController.h"
+#include "game/enemy/AI_Enemy_Controller.h"
 #include "game/devices/DrawerController.h"
 #include "game/inventory/EditorInventoryItem.h"
 #include "game/inventory/InventoryItem.h"
@@ -69,6 +70,13 @@ void PlayerRaycaster::OnCreate() {
            hw::InternTag("HideEvent")};
 }
 
+bool PlayerRaycaster::LooksOut(const HidePlace& inside, const glm::vec3& forward) {
+  // Without a way out of its own, the place's front is its open side.
+  const glm::vec3 out = inside.unhidePlace ? inside.unhidePlace->Position() - inside.hidePosition
+                                           : inside.hideRotation * glm::vec3(0, 0, 1);
+  return out.x * forward.x + out.z * forward.z > 0.0f;
+}
+
 // ---- the seam: the target's components, found once per target ---------------------------------
 
 InteractTarget PlayerRaycaster::FindInteractable(hw::GameObject* g) {
@@ -95,6 +103,8 @@ void PlayerRaycaster::Find(hw::GameObject* g, Kind kind) {
       // The tagged leaf swings under the object that carries the door's script.
       if (parent) found_.door = parent->GetComponent<DoorController>();
       if (!found_.door) found_.door = g->GetComponent<DoorController>();
+      // A wardrobe's leaf: a tap swings it, a hold hides in the wardrobe.
+      found_.hide = HidePlace::ForDoorPart(g);
       break;
     case Kind::HidePlace: found_.hide = HidePlace::ForObject(g); break;
     case Kind::Drawer: found_.drawer = g->GetComponent<DrawerController>(); break;
@@ -218,6 +228,7 @@ void PlayerRaycaster::ResetToDefault() {
   // The status lines of batteries and darts live only while the item is looked at.
   if (itemStatusTarget_ && hud) hud->HidePopUpFast();
   itemStatusTarget_ = false;
+  unhideOffered_ = false;
   objOnTarget = nullptr;
   doorController = nullptr;
   hidePlace = nullptr;
@@ -285,8 +296,29 @@ void PlayerRaycaster::OnUpdate() {
   auto enable = [hud](hw::Button* M_UIElementsController::*b) {
     if (hud) hud->ButtonInteractableEnable(hud->*b);
   };
+  auto offerHide = [&] {
+    if (player->hiden) return;
+    enable(&M_UIElementsController::interactButton);
+    if (!hidePlace) hidePlace = found_.hide;
+    if (hud) hud->ChangeKeyHoleImage(hud->hideImageSprite, hud->hideProgressBarSprite);
+    ShowKeyHole(hud, true);
+    SetCenter(hud, false, kWhite);
+    ShowCached(hidePopUp_, 5.0f);
+  };
   hw::RaycastHit hit;
-  if (hw::Physics::Raycast(origin, forward, hit, camRayLength, camRayLayerMask)) {
+  // Hidden, the player targets nothing: looking out across the open side (towards where they
+  // come out) offers the way out, whatever of the place (a leaf, the curtain) or beyond the ray
+  // meets; looking in offers nothing. A leaf is never a door to swing from inside.
+  // (While hiding, the place is the one the enemy is told of until the player is in it.)
+  HidePlace* inside = !player->hiden                ? nullptr
+                      : player->temporaryHidePlace ? player->temporaryHidePlace
+                                                   : AI_Enemy_Controller::currentHidePlace.Get();
+  const bool rayHit = !inside && hw::Physics::Raycast(origin, forward, hit, camRayLength, camRayLayerMask);
+  if (inside && !LooksOut(*inside, forward)) {
+    if (objOnTarget || prevObjonTarget || unhideOffered_) ResetToDefault();
+    prevObjonTarget = nullptr;
+    found_ = {};
+  } else if (rayHit) {
     hw::GameObject* g = hit.gameObject;
     const Kind kind = KindOf(g);
     if (kind != Kind::None && kind != Kind::HideEvent) Acquire(g, kind);
@@ -306,6 +338,10 @@ void PlayerRaycaster::OnUpdate() {
         }
         if (doorController) usedObject = doorController;
         enable(&M_UIElementsController::interactButton);
+        if (found_.hide) {  // a hiding place's own leaf offers the hiding place, not a peek
+          offerHide();
+          break;
+        }
         SetCenter(hud, true, kGreen);
         if (hud) {
           if (!mainCamera || mainCamera->Enabled())
@@ -320,16 +356,7 @@ void PlayerRaycaster::OnUpdate() {
         if (newDoor && doorController->keyHoleCameraPlace) ShowCached(keyHolePopUp_, 3.0f);
         break;
       }
-      case Kind::HidePlace:
-        if (!player->hiden) {
-          enable(&M_UIElementsController::interactButton);
-          if (!hidePlace) hidePlace = found_.hide;
-          if (hud) hud->ChangeKeyHoleImage(hud->hideImageSprite, hud->hideProgressBarSprite);
-          ShowKeyHole(hud, true);
-          SetCenter(hud, false, kWhite);
-          ShowCached(hidePopUp_, 5.0f);
-        }
-        break;
+      case Kind::HidePlace: offerHide(); break;
       case Kind::Drawer:
         if (!drawerController) drawerController = found_.drawer;
         if (drawerController) usedObject = drawerController;
@@ -356,8 +383,9 @@ void PlayerRaycaster::OnUpdate() {
     if (prevObjonTarget) ResetToDefault();
     prevObjonTarget = nullptr;
     found_ = {};
-    // Leaving a hiding place is offered only while the ray hits nothing.
+    // Hidden and looking out: the way out is offered.
     if (player->hiden && hud) {
+      unhideOffered_ = true;
       hud->ButtonInteractableEnable(hud->interactButton);
       hud->ChangeKeyHoleImage(hud->unhideImageSprite, hud->unhideProgressBarSprite);
       ShowKeyHole(hud, true);

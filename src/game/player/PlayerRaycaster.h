@@ -98,6 +98,10 @@ class PlayerRaycaster : public hw::Component {
   // Every component look-up of a target, done once when the ray comes to rest on it.
   void Find(hw::GameObject* g, Kind kind);
 
+  // Whether the look points out across the place's open side: towards its way out.
+  static bool LooksOut(const HidePlace& inside, const glm::vec3& forward);
+  bool unhideOffered_ = false;  // the unhide pictures are up
+
   // The tags' interned ids, looked up once.
   struct TagIds {
     hw::TagId inventoryItem, door, hidePlace, drawer, ladder, usedObject, hideEvent;

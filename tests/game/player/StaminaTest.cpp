@@ -111,5 +111,22 @@ TEST_F(StaminaTest, ExhaustedPlayerMovesAtSixtyPercent) {
   EXPECT_FLOAT_EQ(animator->GetFloat("Speed"), 0.6f);
 }
 
+// Frozen (the catch): a held stick moves nothing and drains nothing; stamina recovers as when
+// standing still, and drains again once the controls are back.
+TEST_F(StaminaTest, HeldStickDoesNotDrainWhileFrozen) {
+  Floor();
+  M_FPSController* p = Player();
+  Frames(10);
+  p->stamina = 88.0f;
+  Stick(0, 1);
+  M_FPSController::disableControllers = true;
+  Seconds(1.0f);
+  EXPECT_NEAR(p->stamina, 88.0f + 9.375f, 0.2f);
+  M_FPSController::disableControllers = false;
+  const float before = p->stamina;
+  Seconds(1.0f);
+  EXPECT_NEAR(p->stamina, before - 2.0f, 0.2f);
+}
+
 }  // namespace
 }  // namespace hwtest
