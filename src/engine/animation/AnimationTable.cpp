@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/animation/Animator.h"  // ParamId
+#include "engine/animation/DataText.h"
 #include "engine/storage/File.h"
 #include "engine/storage/Paths.h"
 #include "engine/system/Log.h"
@@ -32,27 +33,8 @@ int AnimationTable::PoseOf(int posture, RigKind rig) const {
 
 namespace {
 
-std::vector<std::string_view> Tokens(std::string_view line) {
-  std::vector<std::string_view> out;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-    if (i >= line.size()) break;
-    size_t j = i;
-    while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
-    out.push_back(line.substr(i, j - i));
-    i = j;
-  }
-  return out;
-}
-
-bool Number(std::string_view s, float& out) {
-  if (s.empty()) return false;
-  std::string tmp(s);
-  char* end = nullptr;
-  out = std::strtof(tmp.c_str(), &end);
-  return end == tmp.c_str() + tmp.size();
-}
+using data_text::Number;
+using data_text::Tokens;
 
 bool RigFromName(std::string_view s, RigKind& out) {
   if (s == "Humanoid") out = RigKind::Humanoid;

@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "engine/animation/DataText.h"
 #include "engine/animation/Figures.h"
 #include "engine/storage/File.h"
 #include "engine/storage/Paths.h"
@@ -29,27 +30,8 @@ Library& L() {
   return l;
 }
 
-std::vector<std::string_view> Tokens(std::string_view line) {
-  std::vector<std::string_view> out;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
-    if (i >= line.size()) break;
-    size_t j = i;
-    while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
-    out.push_back(line.substr(i, j - i));
-    i = j;
-  }
-  return out;
-}
-
-bool Number(std::string_view s, float& out) {
-  if (s.empty()) return false;
-  std::string tmp(s);
-  char* end = nullptr;
-  out = std::strtof(tmp.c_str(), &end);
-  return end == tmp.c_str() + tmp.size();
-}
+using data_text::Number;
+using data_text::Tokens;
 
 // One look file; false with "file:line: what" in error.
 bool ParseLook(std::string_view text, const std::string& file, const std::string& name, Look& out,

@@ -19,14 +19,7 @@ void Renderer::Impl::DrawLines(const glm::mat4& viewProj) {
     sprites.push_back({l.a, {0, 0}, l.color});
     sprites.push_back({l.b, {0, 0}, l.color});
   }
-  glBindVertexArray(spriteVao);
-  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-  size_t bytes = sprites.size() * sizeof(SpriteVertex);
-  if (bytes > spriteVboBytes) {
-    spriteVboBytes = std::max(bytes, spriteVboBytes * 2);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(spriteVboBytes), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), sprites.data());
+  UploadSprites();
   glUseProgram(spriteProg);
   glUniformMatrix4fv(spriteViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniform1i(spriteUseTex, 0);

@@ -5,6 +5,19 @@ namespace hw {
 
 using namespace render_detail;
 
+// The sprite list into the sprite buffer (particles and the overlay's lines share it), growing
+// the buffer only when a frame needs more than ever before.
+void Renderer::Impl::UploadSprites() {
+  glBindVertexArray(spriteVao);
+  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+  size_t bytes = sprites.size() * sizeof(SpriteVertex);
+  if (bytes > spriteVboBytes) {
+    spriteVboBytes = std::max(bytes, spriteVboBytes * 2);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(spriteVboBytes), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), sprites.data());
+}
+
 void Renderer::Impl::DrawParticles(const glm::mat4& view, const glm::mat4& viewProj, const glm::vec3& camPos) {
   // Camera-facing quads: the view's right and up axes in world space.
   glm::vec3 right(view[0][0], view[1][0], view[2][0]);
@@ -31,14 +44,7 @@ void Renderer::Impl::DrawParticles(const glm::mat4& view, const glm::mat4& viewP
     }
   }
   if (sprites.empty()) return;
-  glBindVertexArray(spriteVao);
-  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-  size_t bytes = sprites.size() * sizeof(SpriteVertex);
-  if (bytes > spriteVboBytes) {
-    spriteVboBytes = std::max(bytes, spriteVboBytes * 2);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(spriteVboBytes), nullptr, GL_STREAM_DRAW);
-  }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), sprites.data());
+  UploadSprites();
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, spriteIbo);
   glUseProgram(spriteProg);
   glUniformMatrix4fv(spriteViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));

@@ -267,6 +267,7 @@ struct Renderer::Impl {
   void ShadowPass(const Camera* main);
   void DrawCamera(Camera& cam, bool toScreen);
   void SetMaterial(const Material& m, const Material*& current);
+  void UploadSprites();
   void DrawParticles(const glm::mat4& view, const glm::mat4& viewProj, const glm::vec3& camPos);
   void DrawLines(const glm::mat4& viewProj);
   void Draw2DList();
