@@ -14,13 +14,21 @@
 namespace {
 
 // Includes read real files inside a data folder: this test's own, made once.
-const std::string& Root() {
-  static const std::string root = [] {
+struct TempRoot {
+  std::string path;
+  TempRoot() {
     auto dir = std::filesystem::temp_directory_path() / ("hw-scenefilter-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "dir");
-    return std::filesystem::canonical(dir).string();
-  }();
-  return root;
+    path = std::filesystem::canonical(dir).string();
+  }
+  ~TempRoot() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+const std::string& Root() {
+  static const TempRoot root;
+  return root.path;
 }
 void WriteFile(const std::string& relative, const std::string& text) { std::ofstream(Root() + "/" + relative) << text; }
 const hw::SceneIncludes* ReadFile() {
