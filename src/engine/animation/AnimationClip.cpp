@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "engine/animation/DataText.h"
 #include "engine/animation/IAnimatable.h"
 #include "engine/storage/File.h"
 #include "engine/storage/Paths.h"
@@ -128,12 +129,10 @@ std::shared_ptr<AnimationClip> AnimationClip::Parse(std::string_view text, const
     error = fileName + ":" + std::to_string(lineNo) + ": " + msg;
     return nullptr;
   };
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t nl = text.find('\n', pos);
-    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-    pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
-    ++lineNo;
+  data_text::Lines lines(text);
+  std::string_view line;
+  while (lines.Next(line)) {
+    lineNo = lines.Number();
     std::string err;
     if (!Tokenize(line, tok, err)) return fail(err);
     if (tok.empty()) continue;

@@ -34,7 +34,6 @@ int AnimationTable::PoseOf(int posture, RigKind rig) const {
 namespace {
 
 using data_text::Number;
-using data_text::Tokens;
 
 bool RigFromName(std::string_view s, RigKind& out) {
   if (s == "Humanoid") out = RigKind::Humanoid;
@@ -55,16 +54,12 @@ class Parser {
 
   bool Run(std::string_view text, AnimationTable& t) {
     t_ = &t;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-      size_t nl = text.find('\n', pos);
-      std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-      ++line_;
-      if (size_t c = line.find("//"); c != std::string_view::npos) line = line.substr(0, c);
-      std::vector<std::string_view> tok = Tokens(line);
+    data_text::Lines lines(text);
+    std::string_view line;
+    while (lines.Next(line)) {
+      line_ = lines.Number();
+      std::vector<std::string_view> tok = data_text::Words(line);
       if (!tok.empty() && !Statement(tok)) return false;
-      if (nl == std::string_view::npos) break;
-      pos = nl + 1;
     }
     if (t.postures.empty()) {
       error_ = file_ + ": no posture declared (the first one is where figures start)";

@@ -31,7 +31,6 @@ Library& L() {
 }
 
 using data_text::Number;
-using data_text::Tokens;
 
 // One look file; false with "file:line: what" in error.
 bool ParseLook(std::string_view text, const std::string& file, const std::string& name, Look& out,
@@ -46,14 +45,11 @@ bool ParseLook(std::string_view text, const std::string& file, const std::string
     error = file + ":" + std::to_string(lineNo) + ": " + what;
     return false;
   };
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t nl = text.find('\n', pos);
-    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-    pos = nl == std::string_view::npos ? text.size() + 1 : nl + 1;
-    ++lineNo;
-    if (size_t c = line.find("//"); c != std::string_view::npos) line = line.substr(0, c);
-    std::vector<std::string_view> tok = Tokens(line);
+  data_text::Lines lines(text);
+  std::string_view line;
+  while (lines.Next(line)) {
+    lineNo = lines.Number();
+    std::vector<std::string_view> tok = data_text::Words(line);
     if (tok.empty()) continue;
     const std::string_view key = tok[0];
     auto number = [&](float& v) {
