@@ -1,7 +1,7 @@
 // libFuzzer target for the scene-file parser (tools/fuzz.sh builds and runs it with clang).
 // Any input must be parsed or refused without a crash; a refusal names a line inside the
-// file and prints as one line with no raw control bytes. The test suite feeds it the seed
-// corpus (SceneFuzzSmokeTest.cpp).
+// file and prints as one line with no raw control bytes. ctest runs it over its seed files
+// only (SceneFuzzSmokeTest.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
