@@ -698,6 +698,54 @@ Buf AmbienceNight() {
   return b;
 }
 
+// The three outdoor ambiences the sky plays by the hour: each loops on its own, so the mix
+// of a dawn or a dusk is two of them fading over each other.
+Buf AmbienceBirds() {
+  Rng rng(133);
+  const double len = 8.0;
+  Buf leaves = High(Low(Noise(rng, len + 0.5, Color::Pink), 1800), 300);  // a faint rustle
+  Buf b = Gain(LoopFold(leaves, 0.5), 0.08);
+  for (int bird = 0; bird < 14; ++bird) {
+    double at = rng.Uniform() * len, base = rng.Range(2200, 4600);
+    int notes = 2 + int(rng.Uniform() * 5);
+    for (int k = 0; k < notes; ++k) {
+      double d = rng.Range(0.035, 0.1);
+      Buf c = Tone(d, Glide(base, base * rng.Range(0.65, 1.5), d), Wave::Sine,
+                   [d](double x) { return std::sin(kPi * x / d); });
+      MixWrap(b, c, at + k * (d + rng.Range(0.02, 0.06)), rng.Range(0.08, 0.22));
+    }
+  }
+  return b;
+}
+
+Buf AmbienceCrickets() {
+  Rng rng(134);
+  const double len = 6.0;
+  Buf b(Samples(len), 0.0f);
+  struct Cricket { double carrier, every, gain; };
+  for (const Cricket& c : {Cricket{4400, 0.5, 0.07}, Cricket{4900, 0.75, 0.05}, Cricket{3900, 0.4, 0.035},
+                           Cricket{5200, 1.2, 0.03}}) {
+    for (double t = rng.Uniform() * c.every; t < len; t += c.every) {
+      for (int p = 0; p < 3; ++p) {
+        Buf pulse = Tone(0.015, Const(c.carrier), Wave::Sine, [](double x) { return std::sin(kPi * x / 0.015); });
+        MixWrap(b, pulse, t + p * 0.03, c.gain);
+      }
+    }
+  }
+  return b;
+}
+
+Buf AmbienceWind() {
+  Rng rng(135);
+  const double len = 8.0;
+  Buf wind = Low(Noise(rng, len + 0.5, Color::Pink), 420);
+  // Slow gusts: two swells that do not repeat within the loop.
+  Shape(wind, [](double t) { return 0.45 + 0.35 * std::sin(2 * kPi * t / 8.0) + 0.2 * std::sin(2 * kPi * t / 2.7 + 1.3); });
+  Buf howl = Sweep(Noise(rng, len + 0.5, Color::White), [](double t) { return 520 + 140 * std::sin(2 * kPi * t / 4.0); }, 6.0);
+  Mix(wind, Gain(howl, 0.12), 0.0);
+  return LoopFold(wind, 0.5);
+}
+
 Buf MusicMain() {
   Rng rng(141);
   const double beat = 0.75, bar = 4 * beat, len = 4 * bar;  // 80 BPM, four bars
@@ -849,6 +897,9 @@ std::vector<Clip> Clips() {
       {"ui_click.wav", "menu and HUD buttons", 0.5, false, UiClick},
       {"ambience_day.wav", "outdoor ambience by day, looped", 0.4, true, AmbienceDay},
       {"ambience_night.wav", "outdoor ambience by night, looped", 0.4, true, AmbienceNight},
+      {"ambience_birds.wav", "birds by day, looped (the sky's `Ambience_Birds`)", 0.35, true, AmbienceBirds},
+      {"ambience_crickets.wav", "crickets at night, looped (the sky's `Ambience_Crickets`)", 0.3, true, AmbienceCrickets},
+      {"ambience_wind.wav", "wind at night, looped (the sky's `Ambience_Wind`)", 0.35, true, AmbienceWind},
       {"music_main.wav", "day music, looped (`mainTheme`)", 0.6, true, MusicMain},
       {"music_dark.wav", "night and basement music, looped (`darkTheme`)", 0.6, true, MusicDark},
       {"music_pursuit.wav", "chase music, looped (`pursuitTheme`)", 0.65, true, MusicPursuit},

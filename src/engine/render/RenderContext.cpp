@@ -202,6 +202,7 @@ bool Renderer::Impl::Init(std::string& err) {
 
 void Renderer::Impl::Shutdown() {
   if (!gl || !GLState::alive || generation != GLState::generation) return;
+  ReleaseSky();
   GLuint progs[] = {lit.id, depthProg, spriteProg, uiProg};
   for (GLuint p : progs)
     if (p) glDeleteProgram(p);

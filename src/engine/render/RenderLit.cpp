@@ -69,6 +69,7 @@ void Renderer::Impl::DrawCamera(Camera& cam, bool toScreen) {
   } else {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
+  if (cam.clearColor) DrawSky(cam);  // behind everything; RenderSky.cpp
 
   const glm::mat4 view = cam.ViewMatrix();
   const glm::mat4 viewProj = cam.ProjectionMatrix() * view;

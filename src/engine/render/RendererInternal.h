@@ -275,6 +275,16 @@ struct Renderer::Impl {
   void Text(float x, float y, const char* text, glm::vec4 color, float scale);
   glm::mat4 shadowVP{1.0f};
   bool shadowsOn = false;
+
+  // The sky pass (RenderSky.cpp): its program is made on the first frame that shows a sky.
+  struct SkyPassGL {
+    GLuint prog = 0, vao = 0;
+    GLint invViewProj = -1, camPos = -1, zenith = -1, horizon = -1, ground = -1;
+    GLint sunDir = -1, sunColor = -1, moonDir = -1, moonColor = -1, shape = -1;
+    bool failed = false;
+  } skyPass;
+  void DrawSky(const Camera& cam);
+  void ReleaseSky();
 };
 
 }  // namespace hw

@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Scene.h"
+#include "game/atmosphere/AudioController.h"
 #include "game/atmosphere/TimeNWeatherController.h"
 #include "game/player/M_FPSController.h"
 
@@ -27,10 +28,19 @@ void BasementTriggerController::OnTriggerEnter(hw::Collider* other) {
   if (!IsPlayer(other)) return;
   TimeNWeatherController::inBasement = true;
   EnterToBasement.Raise();
+  AudioController* audio = AudioController::Instance;
+  if (audio) audio->OffAmbienceVolume();
+  if (timeNWeatherController) timeNWeatherController->StartChangeColor();
+  if (audio) audio->PlayMusicSmoothChangeTrack(audio->darkTheme);
 }
 
 void BasementTriggerController::OnTriggerExit(hw::Collider* other) {
   if (!IsPlayer(other)) return;
   TimeNWeatherController::inBasement = false;
   ExitFromBasement.Raise();
+  AudioController* audio = AudioController::Instance;
+  if (audio) audio->OnAmbienceVolume();
+  if (timeNWeatherController) timeNWeatherController->StartChangeColor();
+  // At night the dark track stays.
+  if (audio && TimeNWeatherController::day) audio->PlayMusicSmoothChangeTrack(audio->mainTheme);
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The basement's trigger volume: while the player is inside, the clock's inBasement is set and
-// the neighbour's patrol points change (EnterToBasement / ExitFromBasement).
+// The basement's trigger volume: while the player is inside, the clock's inBasement is set,
+// the neighbour's patrol points change (EnterToBasement / ExitFromBasement), the ambient light
+// blends to the basement's, the outdoor ambience is muted and the dark track plays. Leaving
+// undoes it all, except that at night the dark track stays.
 #include "engine/scene/Component.h"
 #include "engine/tasks/Event.h"
 

@@ -1,5 +1,6 @@
 #include "game/player/M_FPSController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -29,6 +30,7 @@
 #include "game/player/PlayerRaycaster.h"
 #include "game/inventory/InventoryItem.h"
 #include "game/inventory/M_Inventory.h"
+#include "game/story/GlobalSettings.h"
 #include "game/story/SaveController.h"
 #include "game/story/SaveDisableZoneHelper.h"
 #include "game/story/StoryLineHelper.h"
@@ -146,7 +148,8 @@ void M_FPSController::OnCreate() {
   playerTransform = transform;
   m_Camera = GetComponentInChildren<hw::Camera>(true);
   hw::Transform* cam = m_Camera ? m_Camera->transform : nullptr;
-  m_LookController.sensitivity = lookSensitivity;
+  SubscribeWhileEnabled(GlobalSettings::SensitivityChanged, &M_FPSController::ApplySensitivity);
+  ApplySensitivity();
   m_LookController.minPitch = minPitch;
   m_LookController.maxPitch = maxPitch;
   m_LookController.Init(transform, cam);
@@ -182,6 +185,16 @@ void M_FPSController::OnCreate() {
   SaveDisableZoneHelper::isPlayerCollider = [](hw::Collider* other) {
     return Instance && other && other->gameObject == Instance->gameObject;
   };
+}
+
+void M_FPSController::ApplySensitivity() {
+  // The engine's look delta is in degrees already, so the stored value is taken relative to
+  // its default: 0.25 looks at the authored speed, 0.5 twice as fast. A damaged value (not a
+  // number, or out of the slider's range) is brought back into it.
+  float s = GlobalSettings::Sensitivity();
+  if (!std::isfinite(s)) s = 0.25f;
+  s = std::clamp(s, 0.025f, 0.5f);
+  m_LookController.sensitivity = lookSensitivity * s / 0.25f;
 }
 
 void M_FPSController::OnEnable() {

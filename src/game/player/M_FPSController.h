@@ -87,7 +87,8 @@ class M_FPSController : public hw::Component {
   hw::Rigidbody* rigidBody = nullptr;
   std::unique_ptr<CalcNavMeshPathLength> calcNavMeshPathLength;
 
-  // Look settings (the pause menu changes the sensitivity).
+  // Look settings. lookSensitivity is the look speed at the stored default sensitivity
+  // (0.25); the stored value scales it, when the scene starts and whenever it is stored.
   float lookSensitivity = 1.0f;
   float minPitch = -80.0f;  // degrees, looking up
   float maxPitch = 80.0f;   // degrees, looking down
@@ -102,6 +103,8 @@ class M_FPSController : public hw::Component {
   void StepCycle();
   void ResetRigidBody();
   void CatchUPStart();
+  // The look controller's sensitivity from the stored "Sensitivity".
+  void ApplySensitivity();
   void CatchUPFinish();
 
   bool Climbing() const { return climbing; }

@@ -52,13 +52,22 @@ void GlobalSettings::SetLanguage(Languages value) {
 }
 
 float GlobalSettings::GetMusicVolume() { return FloatWithStoredDefault(kMusicVolume, 1.0f); }
-void GlobalSettings::SetMusicVolume(float value) { hw::Settings::SetFloat(kMusicVolume, value); }
+void GlobalSettings::SetMusicVolume(float value) {
+  hw::Settings::SetFloat(kMusicVolume, value);
+  VolumeChanged.Raise();
+}
 
 float GlobalSettings::GetSFXVolume() { return FloatWithStoredDefault(kSFXVolume, 1.0f); }
-void GlobalSettings::SetSFXVolume(float value) { hw::Settings::SetFloat(kSFXVolume, value); }
+void GlobalSettings::SetSFXVolume(float value) {
+  hw::Settings::SetFloat(kSFXVolume, value);
+  VolumeChanged.Raise();
+}
 
 float GlobalSettings::GetSensitivity() { return FloatWithStoredDefault(kSensitivity, 0.25f); }
-void GlobalSettings::SetSensitivity(float value) { hw::Settings::SetFloat(kSensitivity, value); }
+void GlobalSettings::SetSensitivity(float value) {
+  hw::Settings::SetFloat(kSensitivity, value);
+  SensitivityChanged.Raise();
+}
 
 int GlobalSettings::GetGameTime() { return hw::Settings::GetInt(kGameTime, 0); }
 void GlobalSettings::SetGameTime(int seconds) {
@@ -89,4 +98,7 @@ void GlobalSettings::ResetSettings() {
   SetLanguage(language);
   SetCurrentEnemyAvatar(avatar);
   SaveController::DeleteSaveFile();
+  // The volumes and the sensitivity are back at their defaults: whoever plays by them follows.
+  VolumeChanged.Raise();
+  SensitivityChanged.Raise();
 }

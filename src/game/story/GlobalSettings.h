@@ -19,6 +19,11 @@ class GlobalSettings {
  public:
   // Raised after the language is stored, and by InitChangeLanguage().
   static inline hw::Event<> ChangeLanguage;
+  // Raised after MusicVolume or SFXVolume is stored, and after a reset: the sound service
+  // applies the stored volumes again.
+  static inline hw::Event<> VolumeChanged;
+  // Raised after Sensitivity is stored, and after a reset: the player's look follows it.
+  static inline hw::Event<> SensitivityChanged;
 
   // Each property reads as Name() and writes as Name(value); GetName()/SetName(value)
   // are the same calls under the engine's accessor spelling.

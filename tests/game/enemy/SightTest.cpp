@@ -1,6 +1,7 @@
 // The neighbour's sight: distance, view cone, the ray that must reach the player's body.
 #include "PerceptionFixture.h"
 
+#include "engine/sky/SkyController.h"
 #include "engine/tasks/Event.h"
 
 namespace hwtest {
@@ -150,7 +151,7 @@ TEST_F(SightTest, VisibleDistanceFollowsDayAndNight) {
   EXPECT_TRUE(Sees()) << "50 m until the clock says otherwise";
   // The clock's first frame by day: dayStart.
   hw::GameObject* sky = hw::GameObject::Create("Sky");
-  auto* s = sky->AddComponent<SkyController>();
+  auto* s = sky->AddComponent<hw::SkyController>();
   s->hour = 12.0f;
   sky->AddComponent<TimeNWeatherController>();
   Frames(2);

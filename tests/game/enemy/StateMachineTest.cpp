@@ -2,6 +2,7 @@
 #include "EnemyFixture.h"
 
 #include "engine/tasks/Event.h"
+#include "engine/sky/SkyController.h"
 #include "game/atmosphere/TimeNWeatherController.h"
 
 namespace hwtest {
@@ -163,7 +164,7 @@ TEST_F(EnemyTest, StartedAtNightHeWearsTheMaskWithoutANightEvent) {
   for (auto& c : cases) {
     TimeNWeatherController::day = c.dayBefore;
     hw::GameObject* sky = hw::GameObject::Create("Sky");
-    sky->AddComponent<SkyController>()->hour = c.hour;
+    sky->AddComponent<hw::SkyController>()->hour = c.hour;
     sky->AddComponent<TimeNWeatherController>();
     hw::GameObject* g = hw::GameObject::Create("Neighbour");
     hw::GameObject* mask = hw::GameObject::Create("SM_Item_Mask_Clown_01", g->transform);

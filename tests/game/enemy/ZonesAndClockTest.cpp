@@ -2,6 +2,7 @@
 // day and night.
 #include "PerceptionFixture.h"
 
+#include "engine/sky/SkyController.h"
 #include "game/atmosphere/BasementTriggerController.h"
 #include "game/enemy/NavPoint.h"
 #include "game/enemy/NeighborPoints.h"
@@ -113,7 +114,7 @@ class ClockTest : public PerceptionTest {
  protected:
   void Build(float hour) {
     hw::GameObject* g = hw::GameObject::Create("Sky");
-    sky = g->AddComponent<SkyController>();
+    sky = g->AddComponent<hw::SkyController>();
     sky->hour = hour;
     g->AddComponent<TimeNWeatherController>();
     TimeNWeatherController::dayStart.Subscribe(hw::EventKey::Of(this, 0), [this] { ++days; });
@@ -124,7 +125,7 @@ class ClockTest : public PerceptionTest {
     TimeNWeatherController::nightStart.UnsubscribeAll(this);
     PerceptionTest::TearDown();
   }
-  SkyController* sky = nullptr;
+  hw::SkyController* sky = nullptr;
   int days = 0, nights = 0;
 };
 

@@ -1,6 +1,7 @@
 // Being caught: frozen at once, woken at a respawn point eight hours later, free 10 s after
 // the eyes open.
 #include "PlayerFixture.h"
+#include "engine/sky/SkyController.h"
 
 namespace hwtest {
 namespace {
@@ -10,7 +11,7 @@ class CatchUpTest : public PlayerTest {
   void SetUp() override {
     PlayerTest::SetUp();
     Floor();
-    sky = hw::GameObject::Create("Sky")->AddComponent<SkyController>();
+    sky = hw::GameObject::Create("Sky")->AddComponent<hw::SkyController>();
     sky->hour = 20.5f;
     clock = hw::GameObject::Create("Clock")->AddComponent<TimeNWeatherController>();
     for (int i = 0; i < 3; ++i) {
@@ -26,7 +27,7 @@ class CatchUpTest : public PlayerTest {
         return true;
     return false;
   }
-  SkyController* sky = nullptr;
+  hw::SkyController* sky = nullptr;
   TimeNWeatherController* clock = nullptr;
   std::vector<hw::Transform*> respawns;
 };
