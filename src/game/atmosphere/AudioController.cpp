@@ -175,6 +175,8 @@ hw::Task AudioController::ChangeTrackCor(hw::AudioClipRef clip) {
   m->clip = clip;
   if (clip) m->Play();
   else m->Stop();
+  // Up to the stored music volume as it is now (read once per change, not per frame).
+  musicVolume_ = Level(GlobalSettings::MusicVolume());
   while (m->GetVolume() < musicVolume_) {
     if (speed <= 0.0f) break;
     m->SetVolume(std::min(musicVolume_, m->GetVolume() + hw::Time::deltaTime * speed));

@@ -26,6 +26,9 @@ HW_COMPONENT(TimeNWeatherController) {
       .Expose("mins", &TimeNWeatherController::mins)
       .ExposeGetter("timeText", [](const TimeNWeatherController& c) { return std::string(c.timeText.data()); })
       .Method("StartChangeColor", &TimeNWeatherController::StartChangeColor);
+  // The scene's ambient colours as the clock left them, for scripted play.
+  hw::Registry::Get().AddQuery({"ambient.equator", [] { return hw::FieldCodec<glm::vec3>::Read(hw::RenderSettings::ambientEquatorColor); }});
+  hw::Registry::Get().AddQuery({"ambient.ground", [] { return hw::FieldCodec<glm::vec3>::Read(hw::RenderSettings::ambientGroundColor); }});
   hw::RegisterStatic("TimeNWeatherController.day", &TimeNWeatherController::day);
   hw::RegisterEvent("TimeNWeatherController.dayStart", &TimeNWeatherController::dayStart);
   hw::RegisterEvent("TimeNWeatherController.nightStart", &TimeNWeatherController::nightStart);
