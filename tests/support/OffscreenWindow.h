@@ -7,6 +7,7 @@
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/SkyDome.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/World.h"
@@ -34,6 +35,7 @@ class OffscreenWindow {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
     hw::Time::Reset();
     hw::RenderSettings::Reset();
+    hw::SkyDome::Reset();
     hw::WindowSettings ws;
     ws.width = o.width;
     ws.height = o.height;

@@ -86,9 +86,10 @@ glm::vec3 SkyController::MoonDirection(float h) const {
     // By day the moon is where the sun is not.
     return -OnArc(sinceRise / dayHours * glm::pi<float>(), sunAzimuth, noonElevation);
   }
-  // By night it rises where the sun set and sets where the sun will rise.
+  // By night it is opposite the sun all the same: up on the rising side as the sun sets,
+  // over the top at midnight's middle, down on the setting side as the sun rises.
   const float f = (sinceRise - dayHours) / (24.0f - dayHours);
-  return OnArc(f * glm::pi<float>(), sunAzimuth + 180.0f, noonElevation);
+  return OnArc(f * glm::pi<float>(), sunAzimuth, noonElevation);
 }
 
 glm::vec3 SkyController::SunDirection(float h) const { return -MoonDirection(h); }
