@@ -23,9 +23,11 @@ const std::vector<AmbienceSource*>& AmbienceSource::All() { return all_.Items();
 
 float AmbienceSource::Weight(float hour) const {
   // Hours into the window and left of it, going round midnight where it spans it.
-  const float span = std::fmod(toHour - fromHour + 24.0f, 24.0f);
-  const float into = std::fmod(hour - fromHour + 24.0f, 24.0f);
-  if (span <= 0.0f || into > span) return 0.0f;
+  // 0..24 (or equal hours) is the whole day.
+  float span = toHour - fromHour;
+  if (span <= 0.0f) span += 24.0f;
+  const float into = std::fmod(std::fmod(hour - fromHour, 24.0f) + 24.0f, 24.0f);
+  if (into > span) return 0.0f;
   const float edge = std::min(into, span - into);
   if (fadeHours <= 0.0f) return 1.0f;
   return std::clamp(edge / fadeHours, 0.0f, 1.0f);

@@ -15,7 +15,7 @@ class AudioSource;
 class AmbienceSource : public Component {
  public:
   float fromHour = 6.0f;   // 0..24: heard from here...
-  float toHour = 20.0f;    // ...until here; fromHour > toHour spans midnight
+  float toHour = 20.0f;    // ...until here; fromHour > toHour spans midnight, 0 to 24 is all day
   float fadeHours = 0.5f;  // fades in after fromHour and out before toHour
   float volume = 1.0f;     // 0..1, set by whoever mixes the sound
 

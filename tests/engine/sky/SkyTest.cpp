@@ -167,7 +167,12 @@ TEST_F(SkyTest, AmbienceIsHeardInItsHoursAndFadesAtTheirEdges) {
     float hour, birds, crickets;
   } cases[] = {{5.9f, 0, 0}, {6.5f, 0.5f, 0}, {12, 1, 0}, {19.5f, 0.5f, 0}, {20.25f, 0, 0.5f},
                {23, 0, 1},     {4.75f, 0, 0.5f}, {5.5f, 0, 0}};
+  AmbienceSource allDay;  // not on an object: only its rule
+  allDay.fromHour = 0;
+  allDay.toHour = 24;
+  allDay.fadeHours = 0;
   for (const Case& c : cases) {
+    EXPECT_EQ(allDay.Weight(c.hour), 1.0f) << c.hour;
     EXPECT_NEAR(birds->Weight(c.hour), c.birds, 1e-4f) << c.hour;
     EXPECT_NEAR(crickets->Weight(c.hour), c.crickets, 1e-4f) << c.hour;
   }
