@@ -14,6 +14,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "engine/sky/SkyController.h"
 #include "game/core/TownPlaces.h"
 #include "support/OffscreenWindow.h"
 
@@ -124,6 +125,58 @@ TEST_F(TownShots, TheBasementIsDarkerThanTheRoomsAbove) {
   double hall = light("NeighbourHall"), corridor = light("BasementCorridor"), boiler = light("BasementBoiler");
   EXPECT_LT(corridor, hall * 0.6);
   EXPECT_LT(boiler, hall * 0.6);
+}
+
+// Mean brightness of a band of rows of the picture (0 top .. 1 bottom).
+double BandLight(const std::vector<uint8_t>& rgba, int w, int h, double from, double to) {
+  double sum = 0;
+  size_t n = 0;
+  for (int y = int(from * h); y < int(to * h); ++y)
+    for (int x = 0; x < w; ++x, ++n) {
+      const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
+      sum += 0.3 * rgba[i] + 0.59 * rgba[i + 1] + 0.11 * rgba[i + 2];
+    }
+  return n ? sum / double(n) : 0;
+}
+
+// Noon and midnight from the same place on the main road, looking along it and a little up:
+// the sky is bright and blue by day and near black at night, the street darker but still
+// there under the lamps. With HW_TOWN_SHOTS_DIR set, both are saved as PNGs.
+TEST_F(TownShots, NoonAndMidnightFromTheSamePlaceDifferAsDayAndNight) {
+  ASSERT_TRUE(Open(480, 270)) << Error();
+  std::string err;
+  ASSERT_NE(hw::SceneManager::LoadSceneNow(TownPlaces::kSceneName, &err), nullptr) << err;
+  auto* sky = hw::GameObject::FindObjectOfType<hw::SkyController>();
+  ASSERT_NE(sky, nullptr);
+  sky->dayLength = 0;  // the clock stands for the two pictures
+  hw::GameObject* cam = TourCamera();
+  cam->GetComponent<hw::Camera>()->farClip = 400;
+  cam->transform->SetPosition({-30, 1.7f, 1.5f});
+  cam->transform->LookAt({10, 6, 1.5f});
+  struct Shot {
+    double sky, street, blue;
+  };
+  auto shoot = [&](float hour, const char* name) {
+    sky->SetHour(hour);
+    for (int i = 0; i < 2; ++i) world->Step(1.0 / 60.0);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    EXPECT_TRUE(renderer->ReadPixels(px, w, h));
+    if (const char* dir = std::getenv("HW_TOWN_SHOTS_DIR")) renderer->SaveScreenshot(std::string(dir) + "/" + name + ".png");
+    double blue = 0;
+    for (int y = 0; y < h / 4; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
+        blue += double(px[i + 2]) - double(px[i]);
+      }
+    return Shot{BandLight(px, w, h, 0.0, 0.25), BandLight(px, w, h, 0.75, 1.0), blue / double(w * (h / 4))};
+  };
+  const Shot noon = shoot(12.0f, "Noon"), midnight = shoot(0.0f, "Midnight");
+  EXPECT_GT(noon.sky, 120.0) << "a day sky";
+  EXPECT_LT(midnight.sky, 25.0) << "a night sky";
+  EXPECT_GT(noon.blue, 40.0) << "blue by day";
+  EXPECT_GT(noon.street, midnight.street * 2.0) << "the street darker at night";
+  EXPECT_GT(midnight.street, 2.0) << "but not black";
 }
 
 TEST_F(TownShots, TheMenuBackdropShowsTheTown) {
