@@ -104,11 +104,12 @@ void SkyController::SetHour(float h) {
 
 void SkyController::OnCreate() {
   hour = std::clamp(startHour, 0.0f, 24.0f);
-  // The sky is drawn while its scene is loaded; the dome's Statics go back when it unloads.
-  SkyDome::enabled = true;
-  RenderSettings::ambientMode = AmbientMode::Trilight;
   Apply();
 }
+
+// The dome is drawn while the sky is enabled; its Statics go back when the scene unloads.
+void SkyController::OnEnable() { SkyDome::enabled = true; }
+void SkyController::OnDisable() { SkyDome::enabled = false; }
 
 void SkyController::OnUpdate() {
   if (dayLength > 0.0f) {
@@ -124,7 +125,6 @@ void SkyController::Apply() {
   const glm::vec3 toMoon = MoonDirection(hour), toSun = -toMoon;
   const float dayW = Daylight(hour), nightW = Moonlight(hour);
 
-  SkyDome::enabled = true;
   SkyDome::zenithColor = glm::vec3(zenithColor.Evaluate(t));
   SkyDome::horizonColor = glm::vec3(horizonColor.Evaluate(t));
   SkyDome::groundColor = glm::vec3(groundColor);

@@ -69,6 +69,8 @@ class SkyController : public Component {
   void Apply();
 
   void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void OnUpdate() override;
 };
 

@@ -267,6 +267,10 @@ TEST_F(SkyDraw, TheDomeIsBlueByDayDarkByNightAndAbsentWithoutASky) {
   sky->SetHour(12);
   world->Step(1.0 / 60.0);
   EXPECT_GT(At(80, 110).r, noon.r);
+  // A disabled sky draws nothing.
+  sky->SetEnabled(false);
+  world->Step(1.0 / 60.0);
+  EXPECT_GT(At(80, 10).r, 0.95f);
 }
 
 }  // namespace
