@@ -9,19 +9,21 @@ namespace hw {
 namespace {
 
 const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+out vec3 vRay;
 void main() {
-  // Three corners that cover the screen: (-1,-1), (3,-1), (-1,3).
+  // Three corners that cover the screen: (-1,-1), (3,-1), (-1,3). Points of the far plane are
+  // affine in the screen's x and y, so the view ray is worked out here, not per pixel.
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
+  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+  vRay = far.xyz / far.w - uCamPos;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
+in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -39,8 +41,7 @@ float Hash(vec3 p) {
 }
 
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 d = normalize(far.xyz / far.w - uCamPos);
+  vec3 d = normalize(vRay);
   float h = d.y;
   vec3 c = h >= 0.0 ? mix(uHorizon, uZenith, sqrt(clamp(h, 0.0, 1.0)))
                     : mix(uHorizon, uGround, clamp(-h * 6.0, 0.0, 1.0));
