@@ -94,8 +94,10 @@ float TimeNWeatherController::SavedHour(const SaveData& record) {
   if (bad) {
     h = std::clamp(h, 0, 24);
     m = h == 24 ? 0 : std::clamp(m, 0, 59);
-    hw::LogWarning("save.dat holds the time " + std::to_string(record.hours) + ":" + std::to_string(record.mins) +
-                   ", out of range; the clock starts at " + std::to_string(h) + ":" + std::to_string(m));
+    std::array<char, 6> shown{};
+    FormatTime(h, m, shown);
+    hw::LogWarning("save.dat holds the time " + std::to_string(record.hours) + " h " + std::to_string(record.mins) +
+                   " min, out of range; the clock starts at " + shown.data());
   }
   return float(h) + float(m) / 60.0f;
 }
