@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/storage/File.h"
 #include "engine/storage/Paths.h"
 #include "engine/system/Device.h"
 #include "engine/ui/Text.h"
@@ -18,6 +22,8 @@
 #include "game/inventory/InventorySlot.h"
 #include "game/inventory/M_Inventory.h"
 #include "game/player/PlayerFixture.h"
+#include "game/story/GlobalSettings.h"
+#include "game/story/SaveController.h"
 #include "game/text/PopUpMassages.h"
 #include "support/LogCapture.h"
 
@@ -412,6 +418,53 @@ TEST_F(InventoryTest, RecordsOfNoKnownItemOrOfAnUnknownTypeAreSkippedWithOneLine
   EXPECT_EQ(back, std::vector<InventoryItem*>{&key->inventoryItem}) << "the rest still loads";
   EXPECT_EQ(log.CountHolding("skipped"), 4u);
   EXPECT_TRUE(std::isfinite(key->transform->Position().x));
+}
+
+// The file's way: a pick-up saves, and a continued game's start puts the items back; records
+// it cannot place are skipped one line each and the rest still loads.
+TEST_F(InventoryTest, AContinuedGameRestoresTheSavedItemsAndSkipsWhatItCannotPlace) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hw_inventory_save_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  hw::Paths::SetPersistentDataPath(dir.string());
+  SaveController* save = hw::GameObject::Create("SaveController")->AddComponent<SaveController>();
+  EditorInventoryItem* key = Item("Key", InventoryObjType::Key);
+  EditorInventoryItem* battery = Stackable("Battery", 3);
+  Inventory({"Slot1", "Slot2"});
+  Frames(3);
+  inventory->AddToInventory(&key->inventoryItem, false);
+  ASSERT_TRUE(hw::File::Exists(SaveController::SavePath())) << "a pick-up saves";
+  ASSERT_TRUE(save->Load());
+  ASSERT_EQ(save->saveData.objectsInInventory.Count(), 1);
+  ASSERT_EQ(save->saveData.objectsOutInventory.Count(), 1) << "the battery lying in the world";
+  // Damage the file: a record of no item here, one of no known type, and the battery fallen
+  // through the world.
+  InventoryItemToSave stranger = save->saveData.objectsInInventory[0], odd = stranger;
+  stranger.ID = "00000000-0000-4000-8000-000000000000";
+  odd.type = InventoryObjType(-3);
+  save->saveData.objectsInInventory.Insert(0, stranger);
+  save->saveData.objectsInInventory.Add(odd);
+  save->saveData.objectsOutInventory[0].py = -60.0f;
+  save->Save();
+
+  // The key back in the world, as a fresh scene would have it; then the start-up restore.
+  inventory->DeleteItemFromInventory(&key->inventoryItem, world_->transform, false);
+  key->gameObject->SetActive(true);
+  ASSERT_TRUE(Slots()[0]->isEmpty);
+  GlobalSettings::SetNewGame(false);
+  hw::test::LogCapture log;
+  inventory->LoadInventory();
+  EXPECT_EQ(Slots()[0]->singleObject, &key->inventoryItem);
+  EXPECT_FALSE(key->gameObject->ActiveSelf());
+  EXPECT_TRUE(Slots()[1]->isEmpty);
+  EXPECT_EQ(battery->transform->Position().y, 50.0f);
+  EXPECT_EQ(log.CountHolding("skipped"), 2u);
+  // A new game leaves the scene as authored, whatever is on disk.
+  inventory->DeleteItemFromInventory(&key->inventoryItem, world_->transform, false);
+  GlobalSettings::SetNewGame(true);
+  inventory->LoadInventory();
+  EXPECT_TRUE(Slots()[0]->isEmpty);
+  hw::Paths::SetPersistentDataPath("");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
