@@ -217,6 +217,30 @@ TEST_F(InventoryTest, TakingInHandAndPuttingAwayLeaveTheCapsuleWhereItWas) {
   EXPECT_EQ(player->m_characterMover->center, centre);
 }
 
+// The wheel and the d-pad: the next or previous stored item after the one in hand, round the
+// row, past empty slots.
+TEST_F(InventoryTest, TheNextSlotIsTheNextStoredItemRoundTheRow) {
+  Inventory({"Slot1", "Slot2", "Slot3", "Slot4"});
+  Frames(2);
+  EditorInventoryItem* a = Item("A");
+  EditorInventoryItem* c = Item("C");
+  inventory->AddToInventory(&a->inventoryItem, true);
+  inventory->AddToInventory(&c->inventoryItem, true);
+  // Move C to the third slot, leaving the second empty.
+  Slots()[1]->ClearSlot();
+  Slots()[2]->SetValues(&c->inventoryItem);
+  c->inventoryItem.slotIndex = 2;
+  struct Step {
+    int direction;
+    InventoryItem* inHand;
+  } steps[] = {{1, &a->inventoryItem}, {1, &c->inventoryItem}, {1, &a->inventoryItem}, {-1, &c->inventoryItem}};
+  for (const Step& s : steps) {
+    inventory->SelectNextSlot(s.direction);
+    EXPECT_EQ(M_Inventory::currentInvItem, s.inHand);
+  }
+  EXPECT_FALSE(a->gameObject->ActiveSelf()) << "the one put away is back in the bag";
+}
+
 TEST_F(InventoryTest, SwappingACarryOnlyItemDropsItWithoutAParent) {
   Inventory({"Slot1"});
   Frames(2);
