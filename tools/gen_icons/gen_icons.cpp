@@ -159,6 +159,12 @@ void Key(Image& im, Color c) {
   im.Fill(Box({0.84f, 0.6f}, {0.03f, 0.06f}), c, kRim);
 }
 
+// A written page; the story's notes all look like this.
+void Note(Image& im) {
+  im.Fill(Polygon({{0.2f, 0.12f}, {0.68f, 0.12f}, {0.8f, 0.24f}, {0.8f, 0.88f}, {0.2f, 0.88f}}), Hex(0xf4ecc0), kRim);
+  for (int i = 0; i < 6; ++i) im.Fill(Box({0.5f, 0.32f + float(i) * 0.09f}, {0.22f, 0.012f}), Hex(0x5060a0));
+}
+
 struct Icon {
   const char* name;
   void (*draw)(Image&);
@@ -167,6 +173,17 @@ struct Icon {
 const Icon kItems[] = {
     {"Key", [](Image& im) { Key(im, kGold); }},
     {"SilverKey", [](Image& im) { Key(im, kMetal); }},
+    {"FrontDoorKey", [](Image& im) { Key(im, kGold); }},
+    {"StudyKey", [](Image& im) { Key(im, Hex(0xa0a8b0)); }},
+    {"AbandonedHouseKey", [](Image& im) { Key(im, Hex(0x8a6a3a)); }},
+    {"FarmKey", [](Image& im) { Key(im, Hex(0x7a8a90)); }},
+    {"Chainsaw",
+     [](Image& im) {
+       im.Fill(Box({0.36f, 0.55f}, {0.22f, 0.16f}, 0.05f), Hex(0xd07020), kRim);
+       im.Fill(Box({0.72f, 0.52f}, {0.22f, 0.06f}, 0.05f), kMetal, kRim);
+       for (int i = 0; i < 6; ++i) im.Fill(Box({0.56f + float(i) * 0.065f, 0.45f}, {0.015f, 0.015f}), kDark);
+       im.Fill(Cut(Box({0.3f, 0.32f}, {0.14f, 0.08f}, 0.04f), Box({0.3f, 0.33f}, {0.09f, 0.04f})), kDark, kRim);
+     }},
     {"Hacksaw",
      [](Image& im) {
        im.Fill(Polygon({{0.12f, 0.55f}, {0.85f, 0.55f}, {0.85f, 0.66f}, {0.12f, 0.66f}}), kMetal, kRim);
@@ -249,11 +266,14 @@ const Icon kItems[] = {
        for (int i = 0; i < 5; ++i) im.Fill(Box({0.36f, 0.36f + float(i) * 0.1f}, {0.12f, 0.015f}), Hex(0x707070));
        im.Fill(Box({0.66f, 0.5f}, {0.12f, 0.16f}), Hex(0x9090a0));
      }},
-    {"Note",
-     [](Image& im) {
-       im.Fill(Polygon({{0.2f, 0.12f}, {0.68f, 0.12f}, {0.8f, 0.24f}, {0.8f, 0.88f}, {0.2f, 0.88f}}), Hex(0xf4ecc0), kRim);
-       for (int i = 0; i < 6; ++i) im.Fill(Box({0.5f, 0.32f + float(i) * 0.09f}, {0.22f, 0.012f}), Hex(0x5060a0));
-     }},
+    {"Note", Note},
+    {"NoteAtticHint", Note},
+    {"NoteOnAttic", Note},
+    {"NoteOnFarm", Note},
+    {"NoteOnFarmBarn", Note},
+    {"NoteOnAbandonedHouse", Note},
+    {"NoteOnOldBarn", Note},
+    {"BasementNote", Note},
     {"CodeNote",
      [](Image& im) {
        im.Fill(Box({0.5f, 0.5f}, {0.32f, 0.38f}, 0.02f), Hex(0xf4ecc0), kRim);

@@ -66,6 +66,8 @@ bool Builder::Openings(Site& site, int storey, const WallLine& wl) {
       std::string wn = oe.name.empty() ? "Window" : oe.name;
       Obj* g = Block(b, storeyId(storey) + "_" + wn + std::to_string(wallNo++), at(fl + op.bottom + h / 2),
                      {w, h, 0.04}, ColP(oe, "color", glassC), true, rot, true, false);
+      // The pane shatters when a thrown item hits it, unless the level says otherwise.
+      if (!Has(oe, "unbreakable")) g->comps.push_back(Comp("BreakableWindow", {"breakSound \"audio/fall_glass.wav\""}));
       Common(g, oe);
       Block(b, storeyId(storey) + "_Sill" + std::to_string(wallNo++), at(fl + op.bottom - 0.03), {w + 0.12, 0.06, t + 0.1},
             trimC, false, rot);

@@ -26,7 +26,8 @@ inline constexpr int kMaxInputActions = 32;
 // Gamepad triggers are axes; a pull past this counts as a press.
 inline constexpr int16_t kTriggerPressThreshold = 16384;
 
-enum class MouseButton : uint8_t { None, Left, Right, Middle };
+// The wheel's ticks count as a press and release within one frame.
+enum class MouseButton : uint8_t { None, Left, Right, Middle, WheelUp, WheelDown };
 enum class GamepadTrigger : uint8_t { None, Left, Right };
 
 struct ActionBinding {

@@ -17,7 +17,7 @@ namespace hw {
 
 namespace {
 
-constexpr int kMouseButtons = 4;  // index by MouseButton
+constexpr int kMouseButtons = 6;  // index by MouseButton
 
 // The game's table, kept across Reset (it is the game's, not a frame's).
 struct Table {
@@ -274,6 +274,12 @@ void Input::HandleEvent(const SDL_Event& e) {
                         glm::vec2(float(e.button.x), float(e.button.y)) * Screen::dpiScale);
       return;
     }
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0) return;
+      const bool flipped = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED;
+      InjectMouseWheel((e.wheel.y > 0) != flipped ? 1 : -1);
+      return;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
@@ -520,6 +526,16 @@ void Input::InjectMouseButton(MouseButton button, bool down, glm::vec2 position)
     s.mousePointerDown = false;
     PointerEnded(kMousePointerId, position, TouchPhase::Ended);
   }
+}
+
+void Input::InjectMouseWheel(int ticks) {
+  State& s = S();
+  if (!s.captured || ticks == 0) return;  // the menus do not scroll
+  const size_t b = size_t(ticks > 0 ? MouseButton::WheelUp : MouseButton::WheelDown);
+  s.mouseHeld[b] = true;
+  Refresh();
+  s.mouseHeld[b] = false;
+  Refresh();
 }
 
 void Input::InjectMouseMotion(glm::vec2 position, glm::vec2 deltaPixels) {

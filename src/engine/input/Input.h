@@ -165,6 +165,8 @@ class Input {
   static bool GetKeyDown(SDL_Scancode key);
   // A mouse button, as a captured click (play) or a pointer press at position (menus).
   static void InjectMouseButton(MouseButton button, bool down, glm::vec2 position = {0, 0});
+  // Wheel ticks (+ away from the player): a bound action goes down and up in this frame.
+  static void InjectMouseWheel(int ticks);
   static void InjectMouseMotion(glm::vec2 position, glm::vec2 deltaPixels);
   // Gamepad: a button, and an axis value -32768..32767 as SDL reports it.
   static void InjectGamepadButton(SDL_GameControllerButton button, bool down);

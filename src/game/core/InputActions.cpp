@@ -26,6 +26,21 @@ hw::InputBindings Table() {
        GamepadTrigger::None},
       // The developer overlay (the program toggles it).
       {"DevOverlay", {SDL_SCANCODE_F3, kNone}, MouseButton::None, SDL_CONTROLLER_BUTTON_INVALID, GamepadTrigger::None},
+      // The inventory's slots: 1-9 press the first nine slot buttons; the wheel and the
+      // d-pad take the next or previous stored item in hand.
+      {"Slot1", {SDL_SCANCODE_1, SDL_SCANCODE_KP_1}, MouseButton::None, SDL_CONTROLLER_BUTTON_INVALID, GamepadTrigger::None},
+      {"Slot2", {SDL_SCANCODE_2, SDL_SCANCODE_KP_2}, MouseButton::None, SDL_CONTROLLER_BUTTON_INVALID, GamepadTrigger::None},
+      {"Slot3", {SDL_SCANCODE_3, SDL_SCANCODE_KP_3}, MouseButton::None, SDL_CONTROLLER_BUTTON_INVALID, GamepadTrigger::None},
+      {"Slot4", {SDL_SCANCODE_4, SDL_SCANCODE_KP_4}, MouseButton::None, SDL_CONTROLLER_BUTTON_INVALID, GamepadTrigger::None},
+      {"Slot5", {SDL_SCANCODE_5, SDL_SCANCODE_KP_5}, MouseButton::None, SDL_CONTROLLER_BUTTON_INVALID, GamepadTrigger::None},
+      {"Slot6", {SDL_SCANCODE_6, SDL_SCANCODE_KP_6}, MouseButton::None, SDL_CONTROLLER_BUTTON_INVALID, GamepadTrigger::None},
+      {"Slot7", {SDL_SCANCODE_7, SDL_SCANCODE_KP_7}, MouseButton::None, SDL_CONTROLLER_BUTTON_INVALID, GamepadTrigger::None},
+      {"Slot8", {SDL_SCANCODE_8, SDL_SCANCODE_KP_8}, MouseButton::None, SDL_CONTROLLER_BUTTON_INVALID, GamepadTrigger::None},
+      {"Slot9", {SDL_SCANCODE_9, SDL_SCANCODE_KP_9}, MouseButton::None, SDL_CONTROLLER_BUTTON_INVALID, GamepadTrigger::None},
+      {"SlotNext", {SDL_SCANCODE_RIGHTBRACKET, kNone}, MouseButton::WheelDown, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+       GamepadTrigger::None},
+      {"SlotPrev", {SDL_SCANCODE_LEFTBRACKET, kNone}, MouseButton::WheelUp, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+       GamepadTrigger::None},
   };
   b.stickKeys = {
       {SDL_SCANCODE_W, 0, 1},     {SDL_SCANCODE_UP, 0, 1},    {SDL_SCANCODE_S, 0, -1},   {SDL_SCANCODE_DOWN, 0, -1},

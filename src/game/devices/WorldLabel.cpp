@@ -15,6 +15,7 @@
 HW_COMPONENT(WorldLabel) {
   t.Field("anchor", &WorldLabel::anchor)
       .Field("showDistance", &WorldLabel::showDistance)
+      .Field("source", &WorldLabel::source)
       .ExposeGetter("shown", [](const WorldLabel& l) { return l.Shown(); });
 }
 
@@ -41,6 +42,7 @@ void WorldLabel::OnLateUpdate() {
       show = !blocked;
     }
   }
+  if (show && source && text_->text != source->text) text_->SetText(source->text);
   if (show != shown_ && text_) text_->SetEnabled(show);
   shown_ = show;
 }

@@ -13,6 +13,7 @@ class WorldLabel : public hw::Component {
  public:
   hw::Transform* anchor = nullptr;  // the place in the world
   float showDistance = 2.5f;        // metres from the camera
+  hw::Text* source = nullptr;       // optional: the text it shows (else its own stands)
 
   // Whether the label was shown in the last frame.
   bool Shown() const { return shown_; }

@@ -72,6 +72,7 @@ HW_COMPONENT(AI_Enemy_Controller) {
       .Field("avatarPresets", &AI_Enemy_Controller::avatarPresets)
       .Field("state", &AI_Enemy_Controller::state, false)
       .Expose("playerDetectDisable", &AI_Enemy_Controller::playerDetectDisable)
+      .Expose("hitsTaken", &AI_Enemy_Controller::hitsTaken)
       .Expose("inDoorTrigger", &AI_Enemy_Controller::inDoorTrigger)
       .Expose("interactWithDoor", &AI_Enemy_Controller::interactWithDoor)
       .Expose("braking", &AI_Enemy_Controller::braking)

@@ -149,6 +149,16 @@ class AI_Enemy_Controller : public hw::Component {
 
   static const char* StateName(EnemyState s);
 
+  // Hits by thrown items and darts (v: the item's momentum). His reactions to them come with
+  // the hit reactions; until then each hit is only counted.
+  void TranquilizerAttack();
+  void BodyAttackReactions(const glm::vec3& v);
+  void HeadAttackReactions(const glm::vec3& v);
+  void StickyDartAttackBodyReactions(const glm::vec3& v);
+  void StickyDartAttackHeadReactions(const glm::vec3& v);
+  int hitsTaken = 0;
+  glm::vec3 lastHitMomentum{0.0f};
+
   void OnCreate() override;
   void OnStart() override;
   void OnLateUpdate() override;

@@ -19,6 +19,10 @@ class Weapon : public hw::Component {
   // Where darts leave the weapon: the muzzle, or the weapon itself without one.
   glm::vec3 GetBulletSpawnerPosition() const;
   InventoryObjType GetBulletType() const { return bulletType; }
+  // Fires the last loaded dart from the muzzle along the weapon's forward axis.
+  void Shoot();
+  // Loads darts of its kind from the inventory, up to its limit.
+  void Reload();
 
   void OnStart() override;
 

@@ -781,6 +781,66 @@ void M_FPSController::PickUpItem() {
   if (item && M_Inventory::Instance) M_Inventory::Instance->AddToInventory(item, false);
 }
 
+// While an item is held the capsule reaches forward under it, so the item does not poke
+// through walls the player stands against.
+constexpr float kHeldItemShift = 0.4f;
+
+void M_FPSController::ShiftCapsule(float dz) {
+  if (!m_characterMover) return;
+  m_characterMover->center.z += dz;
+}
+
+void M_FPSController::TakeInHandItem(InventoryItem* item) {
+  M_Inventory* inv = M_Inventory::Instance;
+  if (!item || !inv) return;
+  inv->TakeInHand(item);
+  if (!ikIsEnabled) ShiftCapsule(kHeldItemShift);
+  ikIsEnabled = true;
+}
+
+void M_FPSController::HideItem(InventoryItem* item) {
+  M_Inventory* inv = M_Inventory::Instance;
+  if (!item || !inv) return;
+  inv->BackItemToInventory(item);
+  if (ikIsEnabled) ShiftCapsule(-kHeldItemShift);
+  ikIsEnabled = false;
+}
+
+void M_FPSController::ReplaceItemInHands(InventoryItem* newItem) {
+  if (InventoryItem* current = M_Inventory::currentInvItem) {
+    if (current->inventoryObject)
+      HideItem(current);
+    else
+      ThrowAwayTheItem(current, 1.0f);
+  }
+  TakeInHandItem(newItem);
+}
+
+void M_FPSController::ThrowButtonClickReaction() {
+  if (InventoryItem* item = M_Inventory::currentInvItem) ThrowAwayTheItem(item, 1.0f);
+}
+
+void M_FPSController::ThrowButtonHoldFinishReaction() {
+  InventoryItem* item = M_Inventory::currentInvItem;
+  M_UIElementsController* hud = M_UIElementsController::Instance;
+  if (item && hud) ThrowAwayTheItem(item, throwCoef * hud->CircleProgress());
+}
+
+void M_FPSController::ThrowAwayTheItem(InventoryItem* item, float force) {
+  M_Inventory* inv = M_Inventory::Instance;
+  if (!item || !inv) return;
+  inv->DeleteItemFromInventory(item, nullptr, true);
+  glm::vec3 dir = force > 1.0f && m_Camera ? m_Camera->transform->Forward() : transform->Forward();
+  if (glm::length(dir) > 1e-6f) dir = glm::normalize(dir);
+  if (item->rigidBody) item->rigidBody->AddForce(dir * force, hw::ForceMode::Impulse);
+  if (ikIsEnabled) ShiftCapsule(-kHeldItemShift);
+  ikIsEnabled = false;
+}
+
+void M_FPSController::UseCurrentItem() {
+  if (M_Inventory* inv = M_Inventory::Instance) inv->UseCurrentUsableItem();
+}
+
 void M_FPSController::UseCurrentItemWithIUsedObj() {
   if (PlayerRaycaster::usedObject && M_Inventory::currentInvItem) M_Inventory::currentInvItem->Use();
 }

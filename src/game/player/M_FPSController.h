@@ -26,6 +26,7 @@ class CharacterMover;
 class Rigidbody;
 }  // namespace hw
 class CalcNavMeshPathLength;
+class InventoryItem;
 class HidePlace;
 class LadderHelper;
 
@@ -115,13 +116,23 @@ class M_FPSController : public hw::Component {
   void HideProcessStart();
   void UnhideProcessStart();
 
-  // The item handlers of the HUD's buttons; the inventory's hand model fills them in.
+  // The item handlers of the HUD's buttons.
   // The targeted pick-up item into the inventory (grab/use click).
   void PickUpItem();
-  void ThrowButtonClickReaction() {}
+  // Into the hands, back into the bag, or a swap (a carry-only item in hand is dropped). The
+  // hands follow the item, and the capsule moves forward under it while it is held.
+  void TakeInHandItem(InventoryItem* item);
+  void HideItem(InventoryItem* item);
+  void ReplaceItemInHands(InventoryItem* newItem);
+  // A tap on the throw button drops the item in hand; a charged release throws it.
+  void ThrowButtonClickReaction();
   void ThrowButtonHoldStartReaction() {}
-  void ThrowButtonHoldFinishReaction() {}
-  void UseCurrentItem() {}
+  void ThrowButtonHoldFinishReaction();
+  // Out of the hands into the world with an impulse of `force`: along the view above 1,
+  // along the body otherwise.
+  void ThrowAwayTheItem(InventoryItem* item, float force);
+  // The item in hand by itself (gun, flashlight); nothing when a pick-up item is targeted.
+  void UseCurrentItem();
   // The item in hand used on the targeted usable object (grab/use press).
   void UseCurrentItemWithIUsedObj();
 
@@ -161,6 +172,7 @@ class M_FPSController : public hw::Component {
   void StopPlayerTasks(bool fromWaitingTask);
   void CatchUPFreeze();
   void ShowAimDot();
+  void ShiftCapsule(float dz);
 
   float animSpeed_ = 0.0f;          // the animator's "Speed", kept without an animator too
   glm::quat lookedBody_{1, 0, 0, 0};  // the body's rotation as the look last left it

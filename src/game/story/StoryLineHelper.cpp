@@ -33,3 +33,11 @@ void StoryLineHelper::StartQuest(std::string_view questName, bool /*fromLoad*/) 
   if (std::find(completedQuestNames.begin(), completedQuestNames.end(), questName) != completedQuestNames.end()) return;
   activeQuestNames.emplace_back(questName);
 }
+
+void StoryLineHelper::FinishQuest(std::string_view questName) {
+  auto it = std::find(activeQuestNames.begin(), activeQuestNames.end(), questName);
+  if (it == activeQuestNames.end()) return;
+  activeQuestNames.erase(it);
+}
+
+void StoryLineHelper::UpdateFindedCodes(std::string_view codes, std::string_view /*questName*/) { findedCodes.assign(codes); }

@@ -20,6 +20,12 @@ class StoryLineHelper : public hw::Component {
   // Starts a quest by name (running and finished ones are left alone). The quest records,
   // their pop-ups and the save come with the quest line; fromLoad then skips the save.
   void StartQuest(std::string_view questName, bool fromLoad);
+  // Finishes a running quest (the quest records will also mark single-time ones done).
+  void FinishQuest(std::string_view questName);
+  // The codes found so far ("1752; "), for the quest's help entry; kept until the quest
+  // records show them.
+  void UpdateFindedCodes(std::string_view codes, std::string_view questName);
+  std::string findedCodes;
 
   void OnCreate() override;
 };

@@ -28,6 +28,7 @@ InputBindings TestBindings() {
       {"Run", {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT}, MouseButton::None, SDL_CONTROLLER_BUTTON_LEFTSTICK,
        GamepadTrigger::None},
       {"DevOverlay", {SDL_SCANCODE_F3, kNone}, MouseButton::None, SDL_CONTROLLER_BUTTON_INVALID, GamepadTrigger::None},
+      {"Next", {kNone, kNone}, MouseButton::WheelDown, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, GamepadTrigger::None},
   };
   b.stickKeys = {{SDL_SCANCODE_W, 0, 1},  {SDL_SCANCODE_UP, 0, 1},    {SDL_SCANCODE_S, 0, -1}, {SDL_SCANCODE_DOWN, 0, -1},
                  {SDL_SCANCODE_A, -1, 0}, {SDL_SCANCODE_LEFT, -1, 0}, {SDL_SCANCODE_D, 1, 0},  {SDL_SCANCODE_RIGHT, 1, 0}};
@@ -177,6 +178,24 @@ TEST_F(InputTest, CapturedMouseTurnsTheViewAndClicksGrabAndThrow) {
   EXPECT_TRUE(Input::PointerEvents().empty()) << "a captured mouse is no pointer";
   Frame();
   EXPECT_EQ(Input::LookDelta(), glm::vec2(0.0f)) << "the delta is per frame";
+}
+
+// A wheel tick is a press and a release within its frame; only towards its own direction, and
+// only while the mouse is captured (the menus do not scroll).
+TEST_F(InputTest, AWheelTickPressesItsActionForOneFrame) {
+  const ActionId next = Input::Action("Next");
+  Input::InjectMouseWheel(-1);
+  EXPECT_FALSE(Input::GetButtonDown(next)) << "a free cursor's wheel presses nothing";
+  Input::SetCursorCaptured(true);
+  Frame();
+  Input::InjectMouseWheel(1);
+  EXPECT_FALSE(Input::GetButtonDown(next)) << "away from the player is the other action";
+  Input::InjectMouseWheel(-1);
+  EXPECT_TRUE(Input::GetButtonDown(next));
+  EXPECT_TRUE(Input::GetButtonUp(next));
+  EXPECT_FALSE(Input::GetButton(next));
+  Frame();
+  EXPECT_FALSE(Input::GetButtonDown(next));
 }
 
 TEST_F(InputTest, FreeCursorIsAPointerForTheMenusAndPressesNothing) {

@@ -527,6 +527,7 @@ TEST_F(HudPanelsTest, ThePanelsItOwnsStartHiddenAndItsButtonsOpenThem) {
 #include "game/inventory/EditorInventoryItem.h"
 #include "game/inventory/InventoryItem.h"
 #include "game/inventory/M_Inventory.h"
+#include "game/inventory/InventorySlot.h"
 #include "game/inventory/Weapon.h"
 
 namespace hwtest {
@@ -587,7 +588,10 @@ class ItemTargetingTest : public HudControlsTest {
     hw::GameObject::Create("PopUps")->AddComponent<PopUpMassages>();
     player = Player();
     ray = hw::GameObject::Create("Raycaster", player->m_Camera->transform)->AddComponent<PlayerRaycaster>();
-    inventory = hw::GameObject::Create("Inventory")->AddComponent<M_Inventory>();
+    // Two slots: picked-up items wait there until a slot takes them in hand.
+    hw::GameObject* row = hw::GameObject::Create("Inventory");
+    for (const char* name : {"Slot1", "Slot2"}) slots.push_back(hw::GameObject::Create(name, row->transform)->AddComponent<InventorySlot>());
+    inventory = row->AddComponent<M_Inventory>();
     for (hw::Button* b : {interact, grabUse, throwBtn}) b->SetInteractable(false);
   }
   void TearDown() override {
@@ -628,6 +632,7 @@ class ItemTargetingTest : public HudControlsTest {
   M_FPSController* player = nullptr;
   PlayerRaycaster* ray = nullptr;
   M_Inventory* inventory = nullptr;
+  std::vector<InventorySlot*> slots;
 };
 
 TEST_F(ItemTargetingTest, APickUpItemFillsItsSlotAndOffersTheGrabButton) {
@@ -660,11 +665,16 @@ TEST_F(ItemTargetingTest, ABatteryShowsItsChargeWhileLookedAtAndTakesItAwayAfter
   EXPECT_FALSE(line->gameObject->ActiveSelf());
 }
 
-TEST_F(ItemTargetingTest, TappingGrabTakesTheItemInHandAndItLeavesTheRay) {
+TEST_F(ItemTargetingTest, TappingGrabStoresTheItemAndItsSlotTakesItInHandOutOfTheRay) {
   EditorInventoryItem* key = Item(InventoryObjType::Key, "Key");
   key->inventoryItem.localPositionInHands = {0.1f, 0.0f, 0.2f};
   Frames(2);
   ASSERT_TRUE(grabUse->Tap());
+  Frames(1);
+  EXPECT_EQ(M_Inventory::currentInvItem, nullptr) << "a picked-up key goes into its slot";
+  EXPECT_EQ(slots[0]->singleObject, &key->inventoryItem);
+  EXPECT_FALSE(key->gameObject->ActiveSelf());
+  slots[0]->OnClick();
   Frames(1);
   EXPECT_EQ(M_Inventory::currentInvItem, &key->inventoryItem);
   EXPECT_EQ(M_Inventory::objInHands, key->gameObject);
@@ -773,6 +783,7 @@ TEST_F(ItemTargetingTest, AWeaponInHandAimsFromItsMuzzle) {
   Frames(1);
   EXPECT_EQ(gun->inventoryItem.weapon->bulletSpawner, muzzle->transform);
   inventory->AddToInventory(&gun->inventoryItem, false);
+  player->TakeInHandItem(&gun->inventoryItem);
   Frames(1);
   hw::Transform* cam = player->m_Camera->transform;
   glm::vec3 aim = cam->Position() + cam->Forward() * ((9.9f - cam->Position().z) / cam->Forward().z);
