@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/audio/Audio.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/tasks/Connection.h"
@@ -189,6 +190,11 @@ class AdVideoOverlay : public Component {
   GameObject* close = nullptr;
   std::vector<Connection> links;
   int shownSeconds = -1;
+  // The ads service's videos hold the program as a phone does while another app's screen is
+  // up: time stops and sound goes, and both come back as they were when the video ends.
+  bool suspends = false;
+  float savedTimeScale = 1.0f;
+  float savedVolume = 1.0f;
 
   static void Open(std::shared_ptr<ShowTicket> t, double seconds) {
     GameObject* root = GameObject::Create("AdOverlay");
@@ -232,6 +238,20 @@ class AdVideoOverlay : public Component {
     o->close->SetActive(false);
     o->Show();
     gOverlay = o;
+    if (!o->ticket->placement.empty()) {
+      o->suspends = true;
+      o->savedTimeScale = Time::timeScale;
+      o->savedVolume = Audio::MasterVolume();
+      Time::timeScale = 0.0f;
+      Audio::SetMasterVolume(0.0f);
+    }
+  }
+
+  void Resume() {
+    if (!suspends) return;
+    suspends = false;
+    Time::timeScale = savedTimeScale;
+    Audio::SetMasterVolume(savedVolume);
   }
 
   void OnUpdate() override {
@@ -267,12 +287,14 @@ class AdVideoOverlay : public Component {
   void End(VideoEvent e) {
     if (reported) return;
     reported = true;
+    Resume();
     OnVideoEvent(ticket, e);
     GameObject::Destroy(gameObject);
   }
 
   void OnDestroyed() override {
     if (gOverlay == this) gOverlay = nullptr;
+    Resume();
     if (!reported) {
       reported = true;
       OnVideoEvent(ticket, VideoEvent::Broken);
@@ -355,6 +377,7 @@ void ResetLocalNetwork() {
   Network::Get().Reset();
   if (gOverlay) {
     gOverlay->reported = true;
+    gOverlay->Resume();
     GameObject::Destroy(gOverlay->gameObject);
     gOverlay = nullptr;
   }

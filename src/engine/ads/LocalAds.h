@@ -8,7 +8,10 @@
 // hand the reports to the main loop themselves (MainThreadQueue::Post) before they touch
 // anything. Loads take a moment on that thread; showing opens a full-screen overlay (a few
 // seconds of "video" with a progress bar, Skip while it plays and Close once it is over),
-// drawn by the UI above every canvas and timed in real (unscaled) time.
+// drawn by the UI above every canvas and timed in real (unscaled) time. While a video of the
+// ads service plays, the program is held as a phone holds it under another app's screen: the
+// time scale and the master volume are 0, and come back as they were when it closes. Videos
+// of the mobile ads SDK leave both to the caller, as that SDK does.
 //
 // Identifiers are checked for their form: a game identifier is seven decimal digits, with an
 // optional "TEST-" in front; placements and unit identifiers are non-empty. The layer only

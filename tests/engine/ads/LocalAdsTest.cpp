@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/ads/LocalAds.h"
+#include "engine/audio/Audio.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/tasks/Time.h"
@@ -143,6 +144,27 @@ TEST_F(LocalAds, ServiceVideoSkippedFinishesSkipped) {
   ASSERT_TRUE(Until([&] { return reports.Has("complete:P"); }));
   EXPECT_TRUE(reports.Has("finish:P:skipped"));
   EXPECT_FALSE(reports.Has("finish:P:finished"));
+}
+
+TEST_F(LocalAds, ServiceVideoHoldsTimeAndSoundAndGivesBackWhatItFound) {
+  ads::AdsService::Initialize("1234567", false);
+  for (float before : {1.0f, 0.0f}) {  // in play, and behind a panel that had stopped time
+    hw::Time::timeScale = before;
+    hw::Audio::SetMasterVolume(0.7f);
+    ads::AdsService::Load("P");
+    ASSERT_TRUE(Until([&] { return ads::AdsService::IsReady("P"); }));
+    ads::AdsService::Show("P");
+    ASSERT_TRUE(Until([&] { return ads::OverlayOpen(); }));
+    EXPECT_EQ(hw::Time::timeScale, 0.0f);
+    EXPECT_EQ(hw::Audio::MasterVolume(), 0.0f);
+    ASSERT_TRUE(Until([&] { return OverlayButton("AdClose") != nullptr; }));
+    OverlayButton("AdClose")->TapNow();
+    EXPECT_EQ(hw::Time::timeScale, before);
+    EXPECT_FLOAT_EQ(hw::Audio::MasterVolume(), 0.7f);
+    ASSERT_TRUE(Until([&] { return !ads::OverlayOpen(); }));
+  }
+  hw::Time::timeScale = 1.0f;
+  hw::Audio::SetMasterVolume(1.0f);
 }
 
 TEST_F(LocalAds, NoFillFailsTheLoad) {
