@@ -20,6 +20,7 @@ HW_COMPONENT(StoryLineHelper) {
   };
   hw::Registry::Get().AddQuery({"quests.active", names(&StoryLineHelper::activeQuestNames)});
   hw::Registry::Get().AddQuery({"quests.completed", names(&StoryLineHelper::completedQuestNames)});
+  hw::Registry::Get().AddQuery({"quests.hinted", names(&StoryLineHelper::hintedQuestNames)});
 }
 
 void StoryLineHelper::OnCreate() { hw::ClaimInstance(Instance, this); }
@@ -32,4 +33,9 @@ void StoryLineHelper::StartQuest(std::string_view questName, bool /*fromLoad*/) 
   if (IsInActiveQuests(questName)) return;
   if (std::find(completedQuestNames.begin(), completedQuestNames.end(), questName) != completedQuestNames.end()) return;
   activeQuestNames.emplace_back(questName);
+}
+
+void StoryLineHelper::EnableQuestHint(const std::string& questName) {
+  if (!IsInActiveQuests(questName)) return;
+  hintedQuestNames.push_back(questName);
 }

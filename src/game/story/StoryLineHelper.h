@@ -20,6 +20,10 @@ class StoryLineHelper : public hw::Component {
   // Starts a quest by name (running and finished ones are left alone). The quest records,
   // their pop-ups and the save come with the quest line; fromLoad then skips the save.
   void StartQuest(std::string_view questName, bool fromLoad);
+  // The reward of a help slot's video: the running quest's hint markers show for a while.
+  // The markers come with the quest records; until then the request is only recorded.
+  void EnableQuestHint(const std::string& questName);
+  std::vector<std::string> hintedQuestNames;
 
   void OnCreate() override;
 };
