@@ -89,6 +89,8 @@ void ClearRequest() {
 }
 }  // namespace
 
+std::shared_ptr<ads::AdsServiceListener> AdsScript::ReportsSink() const { return reports_; }
+
 void AdsScript::OnCreate() {
   if (!hw::ClaimInstance(Instance, this)) return;
   claimed_ = true;

@@ -68,7 +68,7 @@ class AdsScript : public hw::Component {
   // The listener the SDKs report to, from their own threads: each report it gets is posted
   // to the main loop and reaches this script there, if it is still alive.
   class Reports;
-  std::shared_ptr<Reports> ReportsSink() const { return reports_; }
+  std::shared_ptr<hw::ads::AdsServiceListener> ReportsSink() const;
 
   void OnCreate() override;
   void OnStart() override;
