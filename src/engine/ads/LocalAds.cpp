@@ -66,8 +66,10 @@ class Network {
     return *n;
   }
 
-  // Runs fn on the worker after delay seconds.
+  // Runs fn on the worker after delay seconds. Until it has run (and posted what it reports),
+  // it is work in flight for a frame loop in lockstep.
   void Post(double delay, std::function<void()> fn) {
+    MainThreadQueue::BeginWork();
     std::lock_guard lock(m_);
     Cmd c{Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delay)), seq_++,
           std::move(fn)};
@@ -91,6 +93,7 @@ class Network {
   void Reset() {
     std::lock_guard lock(m_);
     ++epoch;
+    for (size_t i = 0; i < cmds_.size(); ++i) MainThreadQueue::EndWork();
     cmds_.clear();
     settings = {};
     listener.reset();
@@ -128,6 +131,7 @@ class Network {
       lock.unlock();
       fn();
       fn = nullptr;
+      MainThreadQueue::EndWork();
       lock.lock();
     }
   }
@@ -217,6 +221,9 @@ class AdVideoOverlay : public Component {
     AddText(v, "AdNote", "local test ad", 26, {0, 0.4f}, {1, 0.55f});
     o->countdown = AddText(v, "AdCountdown", "", 36, {0, 0.12f}, {1, 0.35f});
 
+    GameObject* track = GameObject::Create("AdProgressTrack", root->transform);
+    AddRect(track, {0.1f, 0.1f}, {0.9f, 0.13f});
+    track->AddComponent<Image>()->color = {0.25f, 0.25f, 0.25f, 1.0f};
     GameObject* bar = GameObject::Create("AdProgress", root->transform);
     AddRect(bar, {0.1f, 0.1f}, {0.9f, 0.13f});
     o->progress = bar->AddComponent<Image>();

@@ -6,9 +6,10 @@
 // Like the SDKs, the layer reports from its own thread: every listener call and every
 // RewardedAd callback runs on the network's worker thread, never on the main loop. Callers
 // hand the reports to the main loop themselves (MainThreadQueue::Post) before they touch
-// anything. Loads take a moment on that thread; showing opens a full-screen overlay (a few
-// seconds of "video" with a progress bar, Skip while it plays and Close once it is over),
-// drawn by the UI above every canvas and timed in real (unscaled) time. While a video of the
+// anything. Loads answer on that thread (after loadSeconds); showing opens a full-screen
+// overlay (a few seconds of "video" with a progress bar, Skip while it plays and Close once
+// it is over), drawn by the UI above every canvas and timed in the frame loop's unscaled
+// time, so it runs on behind a paused game and lasts as many frames in every headless run. While a video of the
 // ads service plays, the program is held as a phone holds it under another app's screen: the
 // time scale and the master volume are 0, and come back as they were when it closes. Videos
 // of the mobile ads SDK leave both to the caller, as that SDK does.
@@ -30,7 +31,9 @@ enum class ShowResult { Finished, Skipped, Failed };
 
 // How the local network behaves (tests and headless runs shorten or starve it).
 struct LocalAdSettings {
-  double loadSeconds = 0.25;   // real time from a load request to its answer
+  // Real time from a load request to its answer. None by default: the local videos are at
+  // hand, so a load answers within a frame or two however fast the frames run (headless).
+  double loadSeconds = 0.0;
   double videoSeconds = 5.0;   // real (unscaled) time a video plays
   bool fill = true;            // false: every load fails with NoFill
 };

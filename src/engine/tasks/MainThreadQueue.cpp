@@ -1,6 +1,8 @@
 #include "engine/tasks/MainThreadQueue.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -15,7 +17,13 @@ struct Queue {
   std::vector<std::function<void()>> running;  // main thread only; keeps its capacity
   std::atomic<size_t> count{0};
   std::atomic<std::thread::id> main{std::this_thread::get_id()};
+  std::condition_variable idle;  // under mutex: work reached 0
+  int work = 0;                  // under mutex
+  std::atomic<bool> lockstep{false};
 };
+
+// A worker that never reports back must not hang a headless run for good.
+constexpr auto kLockstepWait = std::chrono::seconds(5);
 
 // Never destroyed: worker threads may still post while the program exits.
 Queue& Q() {
@@ -39,13 +47,34 @@ bool MainThreadQueue::IsMainThread() { return Q().main.load(std::memory_order_re
 
 void MainThreadQueue::AdoptCurrentThread() { Q().main.store(std::this_thread::get_id(), std::memory_order_relaxed); }
 
+void MainThreadQueue::BeginWork() {
+  Queue& q = Q();
+  std::lock_guard lock(q.mutex);
+  ++q.work;
+}
+
+void MainThreadQueue::EndWork() {
+  Queue& q = Q();
+  std::lock_guard lock(q.mutex);
+  if (q.work > 0 && --q.work == 0) q.idle.notify_all();
+}
+
+void MainThreadQueue::SetLockstep(bool on) { Q().lockstep.store(on, std::memory_order_relaxed); }
+bool MainThreadQueue::Lockstep() { return Q().lockstep.load(std::memory_order_relaxed); }
+
 size_t MainThreadQueue::RunPending() {
   Queue& q = Q();
-  if (q.count.load(std::memory_order_relaxed) == 0) return 0;
+  const bool lockstep = q.lockstep.load(std::memory_order_relaxed);
+  if (!lockstep && q.count.load(std::memory_order_relaxed) == 0) return 0;
   q.main.store(std::this_thread::get_id(), std::memory_order_relaxed);
   {
-    std::unique_lock lock(q.mutex, std::try_to_lock);
-    if (!lock.owns_lock()) return 0;  // a worker is posting: take it next frame
+    std::unique_lock lock(q.mutex, std::defer_lock);
+    if (lockstep) {
+      lock.lock();
+      q.idle.wait_for(lock, kLockstepWait, [&] { return q.work == 0; });
+    } else if (!lock.try_lock()) {
+      return 0;  // a worker is posting: take it next frame
+    }
     if (!q.running.empty()) return 0;  // called from inside a queued function
     q.running.swap(q.posted);
     q.count.store(0, std::memory_order_relaxed);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -79,6 +80,30 @@ TEST(MainThreadQueue, WorkLeftWhenTheWorldEndsIsDroppedUnrun) {
   next.CreateScene("Test");
   next.Step(0.02);
   EXPECT_EQ(ran, 0);
+}
+
+TEST(MainThreadQueue, InLockstepAFrameTakesWhatWorkUnderWayPosts) {
+  hw::World world;
+  world.CreateScene("Test");
+  hw::MainThreadQueue::SetLockstep(true);
+  int ran = 0;
+  for (int round = 0; round < 20; ++round) {
+    hw::MainThreadQueue::BeginWork();  // announced before the worker even starts
+    std::thread worker([&ran] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      hw::MainThreadQueue::Post([&ran] { ++ran; });
+      hw::MainThreadQueue::EndWork();
+    });
+    world.Step(0.02);
+    EXPECT_EQ(ran, round + 1) << "the very next frame, every time";
+    worker.join();
+  }
+  hw::MainThreadQueue::SetLockstep(false);
+  // Out of lockstep the frame does not wait.
+  hw::MainThreadQueue::BeginWork();
+  world.Step(0.02);
+  hw::MainThreadQueue::EndWork();
+  EXPECT_EQ(ran, 20);
 }
 
 TEST(MainThreadQueue, ManyWorkersPostingWhileFramesRunLoseNothing) {
