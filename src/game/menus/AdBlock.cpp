@@ -16,7 +16,6 @@ HW_COMPONENT(AdBlock) {
       .Field("maxAnswerBytes", &AdBlock::maxAnswerBytes)
       .Range(1, 1 << 20)
       .Field("caFile", &AdBlock::caFile);
-
 }
 
 namespace {

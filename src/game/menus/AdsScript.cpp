@@ -76,7 +76,6 @@ HW_COMPONENT(AdsScript) {
                                 AdsScript::Instance->rewardedAd->IsLoaded());
   }});
   r.AddQuery({"ads.masterVolume", [] { return hw::StateValue::Number(hw::Audio::MasterVolume()); }});
-
 }
 
 namespace {

@@ -114,7 +114,22 @@ TEST_F(Ads, AHelpSlotHintAfterAWatchedVideoShowsThatQuestsHint) {
   EXPECT_TRUE(Until([&] { return ServiceReady(a); })) << "the placement loads again after the video";
 }
 
-TEST_F(Ads, WithoutInternetTheSlotStillAsksAndSaysSo) {
+TEST_F(Ads, TheSlotsOwnButtonAsksForItsHint) {
+  AdsScript* a = MakeService();
+  (void)a;
+  hw::GameObject* g = hw::GameObject::Create("Slot");
+  auto* slot = g->AddComponent<HelpSlot>();
+  slot->questName = "Q";
+  hw::GameObject* b = hw::GameObject::Create("HintBtn", g->transform);
+  auto* button = b->AddComponent<hw::Button>();
+  slot->Init();
+  slot->Init();  // bound once, however often it is initialised
+  button->TapNow();
+  EXPECT_EQ(log.CountHolding("Q hint activation"), 1u);
+  EXPECT_EQ(AdsScript::callbackString, "Q");
+}
+
+TEST_F(Ads, WithoutInternetTheSlotStillAsks) {
   hw::Device::SetInternetReachableOverride(false);
   AdsScript* a = MakeService();
   (void)a;
