@@ -36,6 +36,10 @@ struct Reports {
     std::lock_guard lock(m);
     return got;
   }
+  void Clear() {
+    std::lock_guard lock(m);
+    got.clear();
+  }
   bool Has(const std::string& s) {
     std::lock_guard lock(m);
     for (auto& g : got)
@@ -99,7 +103,7 @@ TEST_F(LocalAds, ServiceChecksTheGameIdentifiersForm) {
     ASSERT_TRUE(Until([&] { return reports.Copy().size() == 1; })) << id;
     EXPECT_EQ(reports.Copy()[0], "initFailed:INVALID_ARGUMENT") << id;
     EXPECT_FALSE(ads::AdsService::IsInitialized());
-    reports.got.clear();
+    reports.Clear();
   }
   ads::AdsService::Initialize("TEST-1234567", true);
   ASSERT_TRUE(Until([&] { return reports.Has("init"); }));
