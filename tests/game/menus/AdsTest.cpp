@@ -329,10 +329,11 @@ class Switch : public Ads {
     s->timeoutSeconds = 0.5f;
     s->maxAnswerBytes = 4096;
     s->caFile = caFile;
+    const size_t before = Lines();
     world.Step(0.02);
-    if (!s->Asked()) return false;
-    // The frames go on while the request waits: the switch never holds one up.
-    return Until([&] { return !s->Asked(); });
+    // The frames go on while the request waits (the switch never holds one up), until its
+    // outcome is logged; a fast answer may be in before the first frame ends.
+    return Until([&] { return !s->Asked() && Lines() > before; });
   }
   size_t Lines() { return log.CountHolding("Ad switch"); }
 };
