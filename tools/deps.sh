@@ -5,7 +5,7 @@ PKGS=(
   build-essential cmake pkg-config ccache git
   libsdl2-dev libepoxy-dev libgl-dev libegl-dev libgl1-mesa-dri libglm-dev
   libbullet-dev librecast-dev libopenal-dev libsqlite3-dev libpugixml-dev
-  libfreetype-dev fonts-dejavu-core libstb-dev libcurl4-openssl-dev
+  libfreetype-dev fonts-dejavu-core libstb-dev libcurl4-openssl-dev ca-certificates openssl
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 missing=()

@@ -17,6 +17,7 @@
 #include "engine/system/Device.h"
 #include "engine/system/GameEntry.h"
 #include "engine/system/Log.h"
+#include "engine/tasks/MainThreadQueue.h"
 
 namespace hw::app {
 
@@ -50,6 +51,8 @@ bool Game::Start(const Options& o, GameEntry& entry, std::string& error) {
   if (windowed_) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   // Headless runs never open a sound device; sources still keep time.
   Audio::Init(windowed_ ? AudioMode::Device : AudioMode::Silent);
+  // Headless frames take what workers hand over in the same frame every run.
+  MainThreadQueue::SetLockstep(!windowed_);
   Input::Reset();
   world_ = std::make_unique<World>();
   // Each module runs in its declared phase, whatever order it is added in. The UI needs the

@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Scene.h"
+#include "engine/tasks/MainThreadQueue.h"
 #include "engine/tasks/Time.h"
 
 namespace hw {
@@ -21,6 +22,9 @@ World::World() {
   assert(!gWorld && "one World at a time");
   gWorld = this;
   Time::Reset();
+  // Reports queued for an earlier world are not this one's.
+  MainThreadQueue::Discard();
+  MainThreadQueue::AdoptCurrentThread();
 }
 
 World::~World() {
@@ -31,6 +35,7 @@ World::~World() {
   joining_.clear();
   modules_.clear();
   scheduler_.Clear();
+  MainThreadQueue::Discard();
   gWorld = nullptr;
 }
 
@@ -375,6 +380,9 @@ void World::Step(double realDt) {
   Time::deltaTime = dt;
   Time::time += dt;
   ++Time::frameCount;
+
+  // 2. What other threads handed over since the last frame, before any script runs.
+  MainThreadQueue::RunPending();
 
   RunPendingStarts();
 

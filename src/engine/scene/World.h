@@ -2,7 +2,8 @@
 // The engine's runtime: loaded scenes, the per-frame lists of scripts, modules and the frame loop.
 //
 // One frame, in host order:
-//   1. time advances (scaled by Time::timeScale, capped by Time::maximumDeltaTime);
+//   1. time advances (scaled by Time::timeScale, capped by Time::maximumDeltaTime), and what
+//      other threads posted to the MainThreadQueue since the last frame runs;
 //   2. pending OnStart calls run (objects created since the last frame);
 //   3. physics steps on a fixed step with an accumulator (at most maxPhysicsStepsPerFrame):
 //      each step runs OnFixedUpdate, then the modules' FixedStep (simulation, trigger and

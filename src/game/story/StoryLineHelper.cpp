@@ -20,6 +20,7 @@ HW_COMPONENT(StoryLineHelper) {
   };
   hw::Registry::Get().AddQuery({"quests.active", names(&StoryLineHelper::activeQuestNames)});
   hw::Registry::Get().AddQuery({"quests.completed", names(&StoryLineHelper::completedQuestNames)});
+  hw::Registry::Get().AddQuery({"quests.hinted", names(&StoryLineHelper::hintedQuestNames)});
 }
 
 void StoryLineHelper::OnCreate() { hw::ClaimInstance(Instance, this); }
@@ -41,3 +42,7 @@ void StoryLineHelper::FinishQuest(std::string_view questName) {
 }
 
 void StoryLineHelper::UpdateFindedCodes(std::string_view codes, std::string_view /*questName*/) { findedCodes.assign(codes); }
+void StoryLineHelper::EnableQuestHint(const std::string& questName) {
+  if (!IsInActiveQuests(questName)) return;
+  hintedQuestNames.push_back(questName);
+}

@@ -26,6 +26,10 @@ class StoryLineHelper : public hw::Component {
   // records show them.
   void UpdateFindedCodes(std::string_view codes, std::string_view questName);
   std::string findedCodes;
+  // The reward of a help slot's video: the running quest's hint markers show for a while.
+  // The markers come with the quest records; until then the request is only recorded.
+  void EnableQuestHint(const std::string& questName);
+  std::vector<std::string> hintedQuestNames;
 
   void OnCreate() override;
 };
