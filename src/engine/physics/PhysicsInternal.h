@@ -59,6 +59,10 @@ struct Body final : PoseWatcher {
   uint32_t syncedVersion = 0;
   glm::vec3 builtScale{1.0f};
   glm::vec3 eventVelocity{0.0f};  // the velocity collisions report for this step
+  // A dynamic body's velocity before the previous step: a contact starts slowing a body the
+  // step before it touches (speculative and swept contacts), so an impact that began then is
+  // reported at this speed.
+  glm::vec3 lastStepVelocity{0.0f};
   bool inWorld = false;
   bool queued = false;                 // on the world's list of moved bodies
   std::vector<Body*>* moved = nullptr;  // that list (capacity kept for every body)
@@ -111,6 +115,13 @@ struct LayerDispatcher : btCollisionDispatcher {
   }
 };
 
+// Bullet's world, with the swept contacts of its last step in view: they slow a fast body
+// the step before its ordinary contact appears.
+struct DynamicsWorld : btDiscreteDynamicsWorld {
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  const btAlignedObjectArray<btPersistentManifold*>& SweptContacts() const { return m_predictiveManifolds; }
+};
+
 // One hit of a ray that reports every hit, before it becomes a RaycastHit.
 struct RayRecord {
   btScalar fraction;
@@ -147,7 +158,7 @@ struct PhysicsWorld::Impl {
   physics_detail::LayerDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   physics_detail::PairFilter filter;
   std::vector<std::unique_ptr<Body>> bodies;  // creation order, so every run walks them alike
   std::vector<Body*> movingBodies;            // the kinematic and dynamic ones, in creation order
@@ -189,6 +200,9 @@ struct PhysicsWorld::Impl {
   };
   std::vector<TriggerEvent> triggerEvents, orderedEvents;
   std::vector<Touch> collisionEvents;
+  // Pairs of bodies (by serial) whose contacts acted in this step and in the one before,
+  // touching or not yet: a new touch of a pair engaged the step before began slowing then.
+  std::vector<std::pair<uint64_t, uint64_t>> engaged, lastEngaged;
   std::vector<physics_detail::RayRecord> rayHits;
 
   Impl() {
@@ -221,6 +235,7 @@ struct PhysicsWorld::Impl {
   void Simulate(float dt);
   void WriteBack();
   void CollectContacts();
+  void NoteEngaged(const btPersistentManifold* m);
   void DiffPairs();
   void DeliverTriggers();
   void DeliverCollisions();

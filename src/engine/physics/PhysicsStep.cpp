@@ -31,7 +31,10 @@ void PhysicsWorld::FixedStep(float dt) {
 
 void PhysicsWorld::Impl::Simulate(float dt) {
   for (Body* b : movingBodies)
-    if (b->kind == Kind::Dynamic) b->eventVelocity = ToGlm(b->object->getLinearVelocity());
+    if (b->kind == Kind::Dynamic) {
+      b->lastStepVelocity = b->eventVelocity;
+      b->eventVelocity = ToGlm(b->object->getLinearVelocity());
+    }
   world.stepSimulation(dt, 0, dt);
 }
 
@@ -55,11 +58,16 @@ void PhysicsWorld::Impl::WriteBack() {
 void PhysicsWorld::Impl::CollectContacts() {
   nextTriggers.clear();
   nextTouches.clear();
+  std::swap(lastEngaged, engaged);
+  engaged.clear();
+  const auto& swept = world.SweptContacts();
+  for (int i = 0; i < swept.size(); ++i) NoteEngaged(swept[i]);
   int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     int pts = m->getNumContacts();
     if (pts == 0) continue;
+    NoteEngaged(m);
     const Body* a = BodyOf(m->getBody0());
     const Body* b = BodyOf(m->getBody1());
     if (!a || !b) continue;
@@ -98,6 +106,18 @@ void PhysicsWorld::Impl::CollectContacts() {
   nextTouches.erase(std::unique(nextTouches.begin(), nextTouches.end(),
                                 [](const auto& x, const auto& y) { return x.key == y.key; }),
                     nextTouches.end());
+  std::sort(engaged.begin(), engaged.end());
+  engaged.erase(std::unique(engaged.begin(), engaged.end()), engaged.end());
+}
+
+// A solid pair with a dynamic side whose contact points the solver worked on this step.
+void PhysicsWorld::Impl::NoteEngaged(const btPersistentManifold* m) {
+  if (m->getNumContacts() == 0) return;
+  const Body* a = BodyOf(m->getBody0());
+  const Body* b = BodyOf(m->getBody1());
+  if (!a || !b || a->trigger || b->trigger) return;
+  if (a->kind != Kind::Dynamic && b->kind != Kind::Dynamic) return;
+  engaged.emplace_back(std::min(a->serial, b->serial), std::max(a->serial, b->serial));
 }
 
 // Compared with the last step: exits, enters, stays; new touches are collisions.
@@ -181,8 +201,18 @@ void PhysicsWorld::Impl::DeliverCollisions() {
     if (!t.a || !t.b || !t.a->IsRegistered() || !t.b->IsRegistered()) continue;
     Body* ba = t.a->body_;
     Body* bb = t.b->body_;
-    glm::vec3 va = ba ? ba->eventVelocity : glm::vec3(0.0f);
-    glm::vec3 vb = bb ? bb->eventVelocity : glm::vec3(0.0f);
+    // Engaged the step before, the impact began then: the speeds from before that step.
+    bool early = false;
+    if (ba && bb) {
+      const std::pair<uint64_t, uint64_t> key(std::min(ba->serial, bb->serial), std::max(ba->serial, bb->serial));
+      early = std::binary_search(lastEngaged.begin(), lastEngaged.end(), key);
+    }
+    auto before = [early](const Body* x) {
+      if (!x) return glm::vec3(0.0f);
+      return early && x->kind == Kind::Dynamic ? x->lastStepVelocity : x->eventVelocity;
+    };
+    glm::vec3 va = before(ba);
+    glm::vec3 vb = before(bb);
     Collision ca;  // what a receives
     ca.relativeVelocity = vb - va;
     ca.point = ToGlm(t.point);

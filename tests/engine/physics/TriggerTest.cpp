@@ -183,6 +183,50 @@ TEST_F(PhysicsTest, ThrownBoxReportsItsImpactSpeedToBothSides) {
   EXPECT_LT(box->transform->Position().x, 4.9f);
 }
 
+// The speed a collision reports is the body's speed before the contact touched it, however
+// far from the wall the step before the impact left it (the contact starts slowing a fast
+// body one step ahead) and however fast it came: a box, a dart, a heavy crate.
+TEST_F(PhysicsTest, AThrownBodyReportsItsImpactSpeedAtEverySpeed) {
+  hw::Physics::SetGravity({0, 0, 0});
+  struct Case {
+    float speed;
+    float start;  // where it starts, so the last step before the wall ends at varied gaps
+    float size;   // a box's edge, or 0 for a dart (a 5 cm sphere)
+    float mass;
+  } cases[] = {{2.0f, 0.0f, 0.5f, 2.0f},   {5.0f, 0.13f, 0.5f, 2.0f},  {8.0f, 0.31f, 0.5f, 2.0f},
+               {12.0f, 0.07f, 0.5f, 2.0f}, {20.0f, 0.0f, 0.5f, 2.0f},  {20.0f, 0.23f, 0.2f, 2.0f},
+               {20.0f, 0.37f, 0.2f, 5.0f}, {30.0f, 0.11f, 0.5f, 1.0f}, {60.0f, 0.0f, 0.0f, 0.1f},
+               {100.0f, 0.5f, 0.0f, 0.1f}};
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "Thrown" + std::to_string(n++);
+    auto* wall = Box("Wall" + name, {8, 0, 10.0f * float(n)}, {0.3f, 3, 3});
+    auto* wallLog = wall->AddComponent<EventLog>();
+    hw::GameObject* g = hw::GameObject::Create(name);
+    g->transform->SetPosition({c.start, 0, 10.0f * float(n)});
+    if (c.size > 0.0f) {
+      g->AddComponent<hw::BoxCollider>()->size = glm::vec3(c.size);
+    } else {
+      g->AddComponent<hw::SphereCollider>()->radius = 0.05f;
+    }
+    auto* log = g->AddComponent<EventLog>();
+    auto* rb = Dynamic(g, c.mass);
+    rb->AddForce({c.speed * c.mass, 0, 0}, hw::ForceMode::Impulse);
+    Steps(int(8.0f / c.speed / kStep) + 10);
+    ASSERT_EQ(log->collisions.size(), 1u) << c.speed << " from " << c.start;
+    ASSERT_EQ(wallLog->collisions.size(), 1u) << c.speed << " from " << c.start;
+    const glm::vec3 seen = log->collisions[0].relativeVelocity;
+    EXPECT_NEAR(seen.x, -c.speed, 0.03f * c.speed) << c.speed << " from " << c.start;
+    EXPECT_NEAR(seen.y, 0.0f, 0.01f * c.speed);
+    EXPECT_NEAR(seen.z, 0.0f, 0.01f * c.speed);
+    EXPECT_NEAR(wallLog->collisions[0].relativeVelocity.x, c.speed, 0.03f * c.speed) << c.speed;
+    EXPECT_LT(g->transform->Position().x, 8.0f) << "it stopped at the wall, not through it";
+    hw::GameObject::Destroy(g);
+    hw::GameObject::Destroy(wall);
+    Steps(1);
+  }
+}
+
 TEST_F(PhysicsTest, FastDartDoesNotPassThroughAThinWall) {
   hw::Physics::SetGravity({0, 0, 0});
   Box("Wall", {10, 0, 0}, {0.1f, 3, 3});

@@ -284,16 +284,15 @@ TEST_F(InventoryTest, ATapDropsAlongTheBodyAndAFullChargeThrowsAlongTheView) {
   }
 }
 
-// The impact noise of an item flying into a wall: |v| x m x massCoef / 100, capped at 1. (The
-// physics reports a fast impact's speed as the contact's look-ahead left it, less than the
-// throw's: 20 m/s arrives as about 11.6, so the cap is shown with a heavier item.)
+// The impact noise of an item flying into a wall: |v| x m x massCoef / 100, capped at 1; the
+// speed is the item's before the wall slowed it, however fast it came.
 TEST_F(InventoryTest, AnImpactIsHeardInProportionToMomentum) {
   BoxCentredAt("Wall", {0, 1, 6.4f}, {6, 3, 1.0f});
   Frames(125);  // past the quiet start
   struct Case {
     float speed, mass;
     float level;
-  } cases[] = {{5.0f, 2.0f, 0.3f}, {20.0f, 5.0f, 1.0f}};
+  } cases[] = {{5.0f, 2.0f, 0.3f}, {15.0f, 2.0f, 0.9f}, {20.0f, 2.0f, 1.0f}};
   for (const Case& c : cases) {
     EditorInventoryItem* e = Item("Brick", InventoryObjType::Tool, {0, 1, 3}, c.mass);
     Frames(121);
