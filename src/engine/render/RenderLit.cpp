@@ -27,17 +27,19 @@ void Renderer::Impl::GatherLights() {
 }
 
 void Renderer::Impl::PickLights(const Bounds& b, const glm::vec3& camPos) {
-  // The few lights nearest the box among those that reach it (nearest to the camera on a tie,
-  // as when the box holds several).
+  // The few lights nearest the box among those that reach it, each also by how near its reach
+  // comes to the camera: a big batch holds many lights, and the ones lighting what is close to
+  // the eye matter most.
   constexpr int kMax = render::shaders::kMaxLights;
   int* pick = pickedLights;
   float key[kMax], tie[kMax];
   int n = 0;
   for (int li : cameraLights) {
     const LightData& d = lights[size_t(li)];
-    float dist = glm::length(glm::clamp(d.pos, b.min, b.max) - d.pos);
-    if (dist >= d.range) continue;
+    float boxDist = glm::length(glm::clamp(d.pos, b.min, b.max) - d.pos);
+    if (boxDist >= d.range) continue;
     float t = glm::length(d.pos - camPos);
+    float dist = boxDist + std::max(0.0f, t - d.range);
     int at = n;
     while (at > 0 && (dist < key[at - 1] || (dist == key[at - 1] && t < tie[at - 1]))) --at;
     if (at >= kMax) continue;
