@@ -24,6 +24,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/tasks/Time.h"
+#include "game/core/HushwoodEntry.h"
 #include "game/core/TownPlaces.h"
 
 namespace {
@@ -63,6 +64,7 @@ struct Town {
     if (!scene) return false;
     // The bench's camera stands in for the player's, as the tour's does: the scene's own step
     // aside.
+    hw::game::Entry().BeginTour();  // nothing hidden by the player's distance: the views are the tour's
     std::vector<hw::Camera*> others = hw::Camera::All();
     for (hw::Camera* other : others) other->SetEnabled(false);
     camera = hw::GameObject::Create("BenchCamera");

@@ -36,3 +36,9 @@ void ComponentDisableByDistance::OnLateUpdate() {
   disable = far;
   disablingComponent->SetEnabled(!far);
 }
+
+void ComponentDisableByDistance::EnableAndStop() {
+  if (disablingComponent && disable) disablingComponent->SetEnabled(true);
+  disable = false;
+  SetEnabled(false);
+}

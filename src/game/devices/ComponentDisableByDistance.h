@@ -14,6 +14,8 @@ class ComponentDisableByDistance : public hw::Component {
   hw::Transform* centerPoint = nullptr;          // this object if unset
 
   bool Disabled() const { return disable; }
+  // Switches the component back on and stops the script (a view that is not the player's).
+  void EnableAndStop();
 
   void OnStart() override;
   void OnLateUpdate() override;

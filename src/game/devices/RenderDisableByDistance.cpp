@@ -71,6 +71,14 @@ void RenderDisableByDistance::OnLateUpdate() {
   switchCor_ = StartTask(SwitchCor(!far), "SwitchCor");
 }
 
+void RenderDisableByDistance::ShowAllAndStop() {
+  StopTask(switchCor_);
+  for (hw::MeshRenderer* r : meshRenderers)
+    if (r) r->SetEnabled(true);
+  disable = false;
+  SetEnabled(false);
+}
+
 hw::Task RenderDisableByDistance::SwitchCor(bool on) {
   const int perFrame = std::max(objByFrame, 1);
   for (size_t n = 0; n < meshRenderers.size(); ++n) {

@@ -23,6 +23,8 @@ class RenderDisableByDistance : public hw::Component {
   std::vector<hw::MeshRenderer*> meshRenderers;
 
   bool Hidden() const { return disable; }
+  // Shows the whole group at once and stops the script (a view that is not the player's).
+  void ShowAllAndStop();
 
   ~RenderDisableByDistance() override;
   void OnStart() override;

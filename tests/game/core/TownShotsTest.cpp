@@ -14,6 +14,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
+#include "game/core/HushwoodEntry.h"
 #include "game/core/TownPlaces.h"
 #include "support/OffscreenWindow.h"
 
@@ -39,6 +40,7 @@ class TownShots : public ::testing::Test, protected hw::test::OffscreenWindow {
   bool Open(int width, int height) { return OffscreenWindow::Open({width, height, nullptr}); }
   // A camera of our own; the player's steps aside so the shot is ours.
   hw::GameObject* TourCamera() {
+    hw::game::Entry().BeginTour();  // as the tour does: no distance culling from the player
     for (hw::Camera* other : std::vector<hw::Camera*>(hw::Camera::All())) other->SetEnabled(false);
     hw::GameObject* cam = hw::GameObject::Create("TourCamera");
     cam->AddComponent<hw::Camera>()->nearClip = 0.05f;
