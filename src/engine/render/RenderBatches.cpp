@@ -169,6 +169,17 @@ void Renderer::Impl::ComputeVisibility(const glm::mat4& viewProj, const Frustum&
   regionVisible[cells.size()] = 0;
   cameraRegion = RegionOf(camPos);
   VisitRegion(cameraRegion, glm::vec4(-1, -1, 1, 1), 0, viewProj, fr, camPos);
+  // A camera standing in an opening (a doorway, or a key hole in a shut door) sees both sides.
+  for (size_t i = 0; i < portals.size(); ++i) {
+    Bounds pb = portals[i]->WorldBounds();
+    pb.Encapsulate(pb.min - glm::vec3(0.05f));
+    pb.Encapsulate(pb.max + glm::vec3(0.05f));
+    if (!pb.Contains(camPos)) continue;
+    for (int side = 0; side < 2; ++side) {
+      int region = portalSides[i * 2 + size_t(side)];
+      if (!regionVisible[size_t(region)]) VisitRegion(region, glm::vec4(-1, -1, 1, 1), 0, viewProj, fr, camPos);
+    }
+  }
 }
 
 void Renderer::Impl::PrepareBatches() {

@@ -103,6 +103,16 @@ TEST_P(Visibility, FromOutsideOnlyTheRoomsWithAnOpeningShow) {
   EXPECT_TRUE(Drawn(blue)) << "the shell is always drawn";
 }
 
+TEST_P(Visibility, ACameraInAShutDoorwaySeesBothSides) {
+  // Where the key hole's camera stands: in the leaf's plane, looking into the room beyond.
+  cam->transform->SetPosition({-1.5f, 1, 1});
+  Frame();
+  EXPECT_TRUE(Drawn(red));
+  cam->transform->SetPosition({-1.5f, 1, 0});  // a step back into the hall: shut again
+  Frame();
+  EXPECT_FALSE(Drawn(red));
+}
+
 INSTANTIATE_TEST_SUITE_P(MovingAndBatched, Visibility, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Batched" : "Moving"; });
 
