@@ -173,6 +173,37 @@ void Renderer::Impl::SetMaterial(const Material& m) {
     glEnable(GL_CULL_FACE);
 }
 
+void Renderer::Impl::DepthPrepass(const glm::mat4& viewProj) {
+  // Indoors many walls stand behind each other: depth first with the plainest program, so the
+  // lit pass shades each pixel once.
+  glUseProgram(depthProg);
+  lit = nullptr;
+  glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  const glm::mat4 identity(1.0f);
+  bool atOrigin = false;
+  for (const Draw& d : draws) {
+    if (d.material->doubleSided) glDisable(GL_CULL_FACE);
+    else glEnable(GL_CULL_FACE);
+    if (d.item) {
+      glUniformMatrix4fv(depthModel, 1, GL_FALSE, glm::value_ptr(d.item->model));
+      atOrigin = false;
+    } else if (!atOrigin) {
+      glUniformMatrix4fv(depthModel, 1, GL_FALSE, glm::value_ptr(identity));
+      atOrigin = true;
+    }
+    glBindVertexArray(d.mesh->gpu->vao);
+    if (d.batch)
+      glMultiDrawElements(GL_TRIANGLES, d.batch->counts.data(), GL_UNSIGNED_INT, d.batch->offsets.data(),
+                          GLsizei(d.batch->counts.size()));
+    else
+      glDrawElements(GL_TRIANGLES, d.mesh->gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats->drawCalls;
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  currentMaterial = nullptr;
+}
+
 void Renderer::Impl::DrawCamera(Camera& cam, bool toScreen) {
   glm::vec4 px = cam.PixelRect();
   int targetH;
@@ -275,6 +306,7 @@ void Renderer::Impl::DrawCamera(Camera& cam, bool toScreen) {
   }
   std::sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
 
+  if (cameraRegion != OutsideRegion()) DepthPrepass(viewProj);  // outdoors it costs more draws than it saves
   for (const Draw& d : draws)
     DrawOne(*d.mesh, *d.material, *d.bounds, d.item ? &d.item->model : nullptr, d.batch, camPos);
   if (!transparent.empty()) {

@@ -366,6 +366,7 @@ struct Renderer::Impl {
   void GatherItems();
   void ShadowPass(const Camera* main);
   void DrawCamera(Camera& cam, bool toScreen);
+  void DepthPrepass(const glm::mat4& viewProj);
   void DrawOne(const Mesh& mesh, const Material& material, const Bounds& bounds, const glm::mat4* model,
                const Batch* batch, const glm::vec3& camPos);
   void SetMaterial(const Material& m);

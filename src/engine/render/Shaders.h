@@ -19,6 +19,7 @@ out vec3 vNormal;
 out vec2 vUV;
 out vec4 vShadow;
 out vec4 vColor;
+invariant gl_Position;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
@@ -123,7 +124,11 @@ inline constexpr const char* kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+invariant gl_Position;  // the same depth as the lit pass, which draws over it with LEQUAL
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  gl_Position = uViewProj * w;
+}
 )";
 
 inline constexpr const char* kDepthFragment = R"(#version 330 core
