@@ -11,6 +11,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Picture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Visibility.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
@@ -126,6 +128,42 @@ TEST_F(TownShots, TheBasementIsDarkerThanTheRoomsAbove) {
   double hall = light("NeighbourHall"), corridor = light("BasementCorridor"), boiler = light("BasementBoiler");
   EXPECT_LT(corridor, hall * 0.6);
   EXPECT_LT(boiler, hall * 0.6);
+}
+
+// The rooms and openings the level builder writes: from inside the neighbour's hall, looking
+// through each of its doors, what lies beyond is drawn only once the door stands open.
+TEST_F(TownShots, BehindTheHallsShutDoorsNothingIsDrawnUntilTheyOpen) {
+  ASSERT_TRUE(Open(320, 180)) << Error();
+  std::string err;
+  ASSERT_NE(hw::SceneManager::LoadSceneNow(TownPlaces::kSceneName, &err), nullptr) << err;
+  hw::GameObject* cam = TourCamera();
+  hw::GameObject* town = hw::GameObject::Find("Town");
+  ASSERT_NE(town, nullptr);
+  hw::Transform* hallObject = town->transform->Find("NeighbourHouse/Hall");
+  ASSERT_NE(hallObject, nullptr);
+  auto* hall = hallObject->gameObject->GetComponent<hw::VisibilityCell>();
+  ASSERT_NE(hall, nullptr) << "the builder gives every room its cell";
+  const hw::Bounds hallBox = hall->WorldBounds();
+  int doors = 0;
+  for (hw::VisibilityPortal* p : std::vector<hw::VisibilityPortal*>(hw::VisibilityPortal::All())) {
+    if (!p->door || (p->front != hall && p->back != hall) || !(p->front && p->back)) continue;
+    ++doors;
+    // Stand in the hall just short of the doorway, looking through it.
+    const glm::vec3 centre = p->WorldBounds().Center();
+    glm::vec3 across = p->transform->Forward();
+    if (!hallBox.Contains(centre + across * 1.2f)) across = -across;
+    cam->transform->SetPosition(centre + across * 1.2f);
+    cam->transform->LookAt(centre - across * 3.0f);
+    world->Step(1.0 / 60.0);
+    const int shut = renderer->Stats().triangles;
+    const glm::quat was = p->door->LocalRotation();
+    p->door->SetLocalEulerAngles({0, 90, 0});
+    world->Step(1.0 / 60.0);
+    const int open = renderer->Stats().triangles;
+    p->door->SetLocalRotation(was);
+    EXPECT_GT(open, shut) << p->gameObject->name << ": an open door shows the room behind it";
+  }
+  EXPECT_GE(doors, 2) << "doors between the hall and its rooms";
 }
 
 TEST_F(TownShots, TheMenuBackdropShowsTheTown) {
