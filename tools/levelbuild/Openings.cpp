@@ -76,9 +76,10 @@ bool Builder::Openings(Site& site, int storey, const WallLine& wl) {
       Obj* g = Block(b, storeyId(storey) + "_" + wn + std::to_string(wallNo++), at(fl + op.bottom + h / 2),
                      {w, h, 0.04}, ColP(oe, "color", glassC), true, rot, true, false);
       Common(g, oe);
-      PortalOf(g, {}, {w, h, t + 0.1}, own, other, 1);
-      Block(b, storeyId(storey) + "_Sill" + std::to_string(wallNo++), at(fl + op.bottom - 0.03), {w + 0.12, 0.06, t + 0.1},
-            trimC, false, rot);
+      // The window's opening rides on its sill, which stays when the pane breaks.
+      Obj* sill = Block(b, storeyId(storey) + "_Sill" + std::to_string(wallNo++), at(fl + op.bottom - 0.03),
+                        {w + 0.12, 0.06, t + 0.1}, trimC, false, rot);
+      PortalOf(sill, {0, h / 2 + 0.03, 0}, {w, h, t + 0.1}, own, other, 1);
       Block(b, storeyId(storey) + "_Lintel" + std::to_string(wallNo++), at(fl + op.top + 0.03), {w + 0.12, 0.06, t + 0.04},
             trimC, false, rot);
       Block(b, storeyId(storey) + "_Mullion" + std::to_string(wallNo++), at(fl + op.bottom + h / 2), {0.05, h, 0.07}, trimC,
