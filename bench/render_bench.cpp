@@ -1,5 +1,6 @@
 // Whole frames of a 300-box scene at 1280x720 through the offscreen driver (EGL, llvmpipe
-// here): frame time, draw calls and triangles, with the boxes drawn one by one and batched.
+// here): frame time, draw calls and triangles, with the boxes moving (merged every frame) and
+// static (batched once).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -15,7 +16,8 @@
 
 namespace {
 
-// Arg 0: every box on its own; 1: static boxes batched; 2: batched, with the sun's shadows.
+// Arg 0: moving boxes, merged by look every frame; 1: static boxes batched; 2: batched, with
+// the sun's shadows.
 void BM_Render300Boxes(benchmark::State& state) {
   ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const bool batched = state.range(0) >= 1;

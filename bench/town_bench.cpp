@@ -3,10 +3,13 @@
 // the tour's viewpoints: milliseconds, draw calls, triangles. Offscreen (EGL, llvmpipe here).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/navigation/NavigationWorld.h"
@@ -21,6 +24,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/tasks/Time.h"
+#include "game/core/HushwoodEntry.h"
 #include "game/core/TownPlaces.h"
 
 namespace {
@@ -58,8 +62,13 @@ struct Town {
     renderer->present = false;
     scene = hw::SceneManager::LoadSceneNow(TownPlaces::kSceneName);
     if (!scene) return false;
-    // The player's camera comes with the player; until then the bench brings its own.
+    // The bench's camera stands in for the player's, as the tour's does: the scene's own step
+    // aside.
+    hw::game::Entry().BeginTour();  // nothing hidden by the player's distance: the views are the tour's
+    std::vector<hw::Camera*> others = hw::Camera::All();
+    for (hw::Camera* other : others) other->SetEnabled(false);
     camera = hw::GameObject::Create("BenchCamera");
+    camera->tag = "MainCamera";
     auto* c = camera->AddComponent<hw::Camera>();
     c->farClip = 400.0f;
     return true;
@@ -106,7 +115,17 @@ void BM_TownLoadToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TownLoadToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
-// One frame of the town from a place's viewpoint (arg: index in the tour's table).
+// CPU time of the whole process, every thread: the software GL driver draws on threads of its
+// own, so the main thread's CPU says little, and on a shared machine wall time says how busy
+// the others are. Both are printed.
+double ProcessCpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// One frame of the town from a place's viewpoint (arg: index in the tour's table), at
+// 1280x720: wall time per frame (and so fps), draw calls, and the process's CPU per frame.
 void BM_TownFrame(benchmark::State& state) {
   hw::Window window;
   if (!OpenWindow(window, state)) return;
@@ -120,30 +139,27 @@ void BM_TownFrame(benchmark::State& state) {
   town.View(place);
   for (int i = 0; i < 3; ++i) town.world->Step(1.0 / 60.0);
   town.renderer->Finish();
+  const double cpu0 = ProcessCpuMs();
   for (auto _ : state) {
     town.world->Step(1.0 / 60.0);
     town.renderer->Finish();
   }
+  const double frames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
   const hw::RenderStats& s = town.renderer->Stats();
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["triangles"] = s.triangles;
   state.counters["staticBatches"] = s.staticBatches;
+  state.counters["cameras"] = s.cameras;
+  state.counters["processCpuMs"] = (ProcessCpuMs() - cpu0) / frames;
 }
 
-int PlaceIndex(const char* name) {
-  const auto& all = TownPlaces::Places();
-  for (size_t i = 0; i < all.size(); ++i)
-    if (std::string(all[i].name) == name) return int(i);
-  return 0;
-}
+size_t TourViewCount() { return TownPlaces::Places().size(); }
 
-// The busiest views: along the road, the neighbour's house with its yard, a room inside.
-BENCHMARK(BM_TownFrame)
-    ->Arg(PlaceIndex("Road"))
-    ->Arg(PlaceIndex("NeighbourHouse"))
-    ->Arg(PlaceIndex("Playground"))
-    ->Arg(PlaceIndex("NeighbourHall"))
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
+// Every view of the tour, in the tour's order.
+void TourViews(benchmark::internal::Benchmark* b) {
+  for (size_t i = 0; i < TourViewCount(); ++i) b->Arg(int(i));
+}
+BENCHMARK(BM_TownFrame)->Apply(TourViews)->Unit(benchmark::kMillisecond)->MinTime(0.3)->UseRealTime();
 
 }  // namespace

@@ -228,6 +228,7 @@ int Main(int argc, char** argv, GameEntry& entry) {
   }
   int rc;
   if (!o.tourDir.empty()) {
+    entry.BeginTour();
     rc = RunTour(game, entry.TourViews(), o.tourDir, run.frameTime);
   } else if (!o.script.empty()) {
     if (!o.screenshotDir.empty()) File::CreateDirectories(o.screenshotDir);

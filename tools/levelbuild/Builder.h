@@ -610,6 +610,16 @@ class Builder {
   bool Roofs(Site& site);
   bool RoomContents(Site& site);  // furniture, lamps and free elements of each room
 
+  // ---- rooms and openings for the renderer's visibility (Cells.cpp) ----
+  // The room of a storey whose rectangle holds the point (the smallest), other than `skip`.
+  const Room* RoomAt(const Site& site, int storey, double x, double z, const Room* skip = nullptr) const;
+  // A room's cell box on its object (the room's south-west corner at its floor).
+  void CellOf(const Site& site, Obj* ro, const Room& rm);
+  // An opening's portal component on `o`, whose frame holds the box; `up` is how many levels
+  // up from `o` the rooms' objects sit; a null room is the outside.
+  void PortalOf(Obj* o, V3 center, V3 size, const Room* front, const Room* back, int up, const std::string& door = "");
+  bool Passages(Site& site);  // open sides, holes in floors (stairs, shafts), roof hatches
+
   std::string file_;
   BuildStats stats_;
   std::map<std::string, Col> palette_;

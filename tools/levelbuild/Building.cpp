@@ -37,7 +37,8 @@ bool Builder::Building(const Elem& e, Ctx ctx) {
   Ctx bctx{site.obj, ctx.moving};
   for (const Node* n : site.generic)
     if (!Element(*n, bctx)) return false;
-  return CutGround(site) && Floors(site) && Walls(site) && Stairs(site) && Roofs(site) && RoomContents(site);
+  return CutGround(site) && Floors(site) && Walls(site) && Stairs(site) && Roofs(site) && RoomContents(site) &&
+         Passages(site);
 }
 
 bool Builder::BuildingParts(Site& site) {

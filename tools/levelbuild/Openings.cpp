@@ -18,6 +18,12 @@ bool Builder::Openings(Site& site, int storey, const WallLine& wl) {
     Elem oe;
     if (!ReadElem(*op.node, oe, 2)) return false;
     double w = op.u1 - op.u0, mid = (op.u0 + op.u1) / 2;
+    // The rooms on either side, for the opening's portal: a point just inside each.
+    const V3 outward = op.side == North ? V3{0, 0, 1} : op.side == South ? V3{0, 0, -1} : op.side == East ? V3{1, 0, 0} : V3{-1, 0, 0};
+    const V3 onLine = wl.alongX ? V3{mid, 0, wl.c} : V3{wl.c, 0, mid};
+    const V3 in = onLine - outward * t, out = onLine + outward * t;
+    const Room* own = RoomAt(site, storey, in.x, in.z);
+    const Room* other = RoomAt(site, storey, out.x, out.z, own);
     if (op.isDoor) {
       // The door's +Z is the declaring room's side normal: it opens into that room.
       double dyaw = op.side == North ? 0 : op.side == East ? 90 : op.side == South ? 180 : -90;
@@ -55,6 +61,9 @@ bool Builder::Openings(Site& site, int storey, const WallLine& wl) {
       d->pos = local;
       d->rot = {0, dyaw, 0};
       DoorObject(d, s);
+      // The doorway, in the door's frame: the leaf runs along +X from the hinge (-X hinged right).
+      PortalOf(d, {(s.hingeRight ? -1.0 : 1.0) * w / 2, s.h / 2, 0}, {w, s.h, t + 0.1}, own, other, parent == b ? 1 : 2,
+               s.leaf ? "Leaf" : "");
       Common(d, oe);
       Ctx dc{d, true};
       for (const Node* n : oe.elems)
@@ -69,8 +78,10 @@ bool Builder::Openings(Site& site, int storey, const WallLine& wl) {
       // The pane shatters when a thrown item hits it, unless the level says otherwise.
       if (!Has(oe, "unbreakable")) g->comps.push_back(Comp("BreakableWindow", {"breakSound \"audio/fall_glass.wav\""}));
       Common(g, oe);
-      Block(b, storeyId(storey) + "_Sill" + std::to_string(wallNo++), at(fl + op.bottom - 0.03), {w + 0.12, 0.06, t + 0.1},
-            trimC, false, rot);
+      // The window's opening rides on its sill, which stays when the pane breaks.
+      Obj* sill = Block(b, storeyId(storey) + "_Sill" + std::to_string(wallNo++), at(fl + op.bottom - 0.03),
+                        {w + 0.12, 0.06, t + 0.1}, trimC, false, rot);
+      PortalOf(sill, {0, h / 2 + 0.03, 0}, {w, h, t + 0.1}, own, other, 1);
       Block(b, storeyId(storey) + "_Lintel" + std::to_string(wallNo++), at(fl + op.top + 0.03), {w + 0.12, 0.06, t + 0.04},
             trimC, false, rot);
       Block(b, storeyId(storey) + "_Mullion" + std::to_string(wallNo++), at(fl + op.bottom + h / 2), {0.05, h, 0.07}, trimC,

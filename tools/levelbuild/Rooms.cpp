@@ -59,6 +59,7 @@ bool Builder::RoomContents(Site& site) {
     Obj* ro = b->Add(rm.name);
     ro->pos = {rm.r.x0, elev(rm.storey), rm.r.z0};
     if (!Has(rm.el, "walkable")) ro->comps.push_back(Comp("NavMeshModifier", {"mode NotWalkable"}));
+    CellOf(site, ro, rm);
     for (const auto& r : rm.el.raws)
       ro->comps.push_back(r);
     if (Has(rm.el, "tag")) ro->tag = StrP(rm.el, "tag", "");

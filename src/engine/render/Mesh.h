@@ -45,6 +45,8 @@ struct Mesh {
   std::vector<glm::vec3> positions;
   std::vector<glm::vec3> normals;
   std::vector<glm::vec2> uvs;
+  // Optional, one per vertex: multiplies the material's colour (merged meshes of many looks).
+  std::vector<glm::vec4> colors;
   // Triangles wound so that cross(b - a, c - a) points outwards, which in our left-handed
   // space is clockwise as seen from outside.
   std::vector<uint32_t> indices;

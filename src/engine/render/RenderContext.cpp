@@ -55,11 +55,11 @@ GLuint render_detail::Link(const char* vs, const char* fs, std::string& err) {
   return p;
 }
 
-void render_detail::UploadMesh(const Mesh& m) {
+void render_detail::UploadMesh(const Mesh& m, std::vector<Vertex3D>* scratch) {
   if (!m.gpu) m.gpu = std::make_shared<GpuMesh>();
   GpuMesh& g = *m.gpu;
   if (g.generation != GLState::generation) {
-    g.vao = g.vbo = g.ibo = 0;  // names of a dead context
+    g.vao = g.vbo = g.ibo = g.cbo = 0;  // names of a dead context
     g.version = 0;
   }
   if (g.vao && g.version == m.version) return;
@@ -81,21 +81,41 @@ void render_detail::UploadMesh(const Mesh& m) {
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   }
-  std::vector<Vertex3D> verts(m.positions.size());
+  std::vector<Vertex3D> own;
+  std::vector<Vertex3D>& verts = scratch ? *scratch : own;
+  verts.resize(m.positions.size());
   for (size_t i = 0; i < verts.size(); ++i)
     verts[i] = {m.positions[i], i < m.normals.size() ? m.normals[i] : glm::vec3(0, 1, 0),
                 i < m.uvs.size() ? m.uvs[i] : glm::vec2(0)};
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex3D)), verts.data(), GL_STATIC_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(), GL_STATIC_DRAW);
+  const GLenum usage = scratch ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex3D)), verts.data(), usage);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(), usage);
+  if (!m.colors.empty()) {
+    if (!g.cbo) {
+      glGenBuffers(1, &g.cbo);
+      glBindBuffer(GL_ARRAY_BUFFER, g.cbo);
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(glm::vec4), nullptr);
+    } else {
+      glBindBuffer(GL_ARRAY_BUFFER, g.cbo);
+    }
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.colors.size() * sizeof(glm::vec4)), m.colors.data(), usage);
+  }
   g.indexCount = GLsizei(m.indices.size());
   g.version = m.version;
 }
 
 bool Renderer::Impl::Init(std::string& err) {
   namespace sh = render::shaders;
-  lit.id = Link(sh::kLitVertex, sh::kLitFragment, err);
-  if (!lit.id) return false;
-  lit.Locate();
+  // The fullest variant must build; the others are built when first drawn with.
+  for (auto& v : litVariants) v = LitProgram{};
+  shadowsOn = fogOn = true;
+  const bool litOk = UseLit(2, false);
+  shadowsOn = fogOn = false;
+  if (!litOk) {
+    err = litError;
+    return false;
+  }
   depthProg = Link(sh::kDepthVertex, sh::kDepthFragment, err);
   if (!depthProg) return false;
   depthModel = glGetUniformLocation(depthProg, "uModel");
@@ -203,7 +223,12 @@ bool Renderer::Impl::Init(std::string& err) {
 void Renderer::Impl::Shutdown() {
   if (!gl || !GLState::alive || generation != GLState::generation) return;
   ReleaseSky();
-  GLuint progs[] = {lit.id, depthProg, spriteProg, uiProg};
+  for (auto& v : litVariants) {
+    if (v.id && GLState::alive && generation == GLState::generation) glDeleteProgram(v.id);
+    v = LitProgram{};
+  }
+  lit = nullptr;
+  GLuint progs[] = {0u, depthProg, spriteProg, uiProg};
   for (GLuint p : progs)
     if (p) glDeleteProgram(p);
   GLuint vaos[] = {spriteVao, uiVao};

@@ -26,23 +26,182 @@ void Renderer::Impl::GatherLights() {
   }
 }
 
-void Renderer::Impl::SetMaterial(const Material& m, const Material*& current) {
-  if (current == &m) return;
-  current = &m;
-  glUniform4fv(lit.color, 1, glm::value_ptr(m.color));
-  glUniform3fv(lit.emission, 1, glm::value_ptr(m.emission));
-  GLuint tex = TextureFor(m);
-  glUniform1i(lit.useTex, tex ? 1 : 0);
-  if (tex) {
+void Renderer::Impl::PickLights(const Bounds& b, const glm::vec3& camPos) {
+  // The few lights nearest the box among those that reach it, each also by how near its reach
+  // comes to the camera: a big batch holds many lights, and the ones lighting what is close to
+  // the eye matter most.
+  constexpr int kMax = render::shaders::kMaxLights;
+  int* pick = pickedLights;
+  float key[kMax], tie[kMax];
+  int n = 0;
+  for (int li : cameraLights) {
+    const LightData& d = lights[size_t(li)];
+    float boxDist = glm::length(glm::clamp(d.pos, b.min, b.max) - d.pos);
+    if (boxDist >= d.range) continue;
+    float t = glm::length(d.pos - camPos);
+    float dist = boxDist + std::max(0.0f, t - d.range);
+    int at = n;
+    while (at > 0 && (dist < key[at - 1] || (dist == key[at - 1] && t < tie[at - 1]))) --at;
+    if (at >= kMax) continue;
+    for (int j = std::min(n, kMax - 1); j > at; --j) {
+      pick[j] = pick[j - 1];
+      key[j] = key[j - 1];
+      tie[j] = tie[j - 1];
+    }
+    pick[at] = li;
+    key[at] = dist;
+    tie[at] = t;
+    n = std::min(n + 1, kMax);
+  }
+  pickedCount = n;
+}
+
+void Renderer::Impl::BindLights(int slots) {
+  const int n = pickedCount;
+  if (slots == 0) return;
+  if (n == boundLightCount && std::equal(pickedLights, pickedLights + n, boundLights)) return;
+  boundLightCount = n;
+  std::copy(pickedLights, pickedLights + n, boundLights);
+  for (int i = 0; i < slots; ++i) {
+    if (i < n) {
+      const LightData& d = lights[size_t(pickedLights[i])];
+      lightPosRange[i] = glm::vec4(d.pos, d.range);
+      lightColor[i] = glm::vec4(d.color, d.type);
+      lightDirCos[i] = glm::vec4(d.dir, d.cosOuter);
+    } else {  // a spare slot: no light
+      lightPosRange[i] = glm::vec4(0, -1e6f, 0, 1.0f);
+      lightColor[i] = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+      lightDirCos[i] = glm::vec4(0, 0, 1, 0);
+    }
+  }
+  glUniform4fv(lit->lightPosRange, slots, glm::value_ptr(lightPosRange[0]));
+  glUniform4fv(lit->lightColor, slots, glm::value_ptr(lightColor[0]));
+  glUniform4fv(lit->lightDirCos, slots, glm::value_ptr(lightDirCos[0]));
+}
+
+bool Renderer::Impl::UseLit(int lightSet, bool textured) {
+  const int index = (shadowsOn ? 12 : 0) + lightSet * 4 + (fogOn ? 2 : 0) + (textured ? 1 : 0);
+  LitProgram& p = litVariants[index];
+  if (!p.tried) {
+    p.tried = true;
+    std::string head = "#version 330 core\n#define SHADOWS " + std::to_string(shadowsOn ? 1 : 0) + "\n#define LIGHTS " +
+                       std::to_string(kLightSets[lightSet]) + "\n#define FOG " + std::to_string(fogOn ? 1 : 0) +
+                       "\n#define TEX " + std::to_string(textured ? 1 : 0) + "\n";
+    std::string fs = head + render::shaders::kLitFragment;
+    p.id = Link(render::shaders::kLitVertex, fs.c_str(), litError);
+    if (p.id) {
+      p.Locate();
+      glUseProgram(p.id);
+      glUniform1i(p.tex, 0);
+      glUniform1i(p.shadowMap, 1);
+    } else {
+      LogError("Renderer: lit program variant " + std::to_string(index) + " does not build: " + litError);
+    }
+  }
+  if (!p.id) return false;
+  if (lit == &p) return true;
+  lit = &p;
+  glUseProgram(p.id);
+  currentMaterial = nullptr;
+  modelAtOrigin = false;
+  boundLightCount = -1;
+  if (p.cameraSerial != cameraSerial) {
+    p.cameraSerial = cameraSerial;
+    const CameraUniforms& c = cameraUniforms;
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(c.viewProj));
+    glUniform3fv(p.camPos, 1, glm::value_ptr(c.camPos));
+    glUniform3fv(p.ambSky, 1, glm::value_ptr(c.ambSky));
+    glUniform3fv(p.ambEquator, 1, glm::value_ptr(c.ambEquator));
+    glUniform3fv(p.ambGround, 1, glm::value_ptr(c.ambGround));
+    glUniform3fv(p.sunDir, 1, glm::value_ptr(c.sunDir));
+    glUniform3fv(p.sunColor, 1, glm::value_ptr(c.sunColor));
+    glUniformMatrix4fv(p.shadowVP, 1, GL_FALSE, glm::value_ptr(shadowVP));
+    glUniform1i(p.fogMode, c.fogMode);
+    glUniform3fv(p.fogColor, 1, glm::value_ptr(c.fogColor));
+    glUniform3fv(p.fogParams, 1, glm::value_ptr(c.fogParams));
+  }
+  return true;
+}
+
+void Renderer::Impl::DrawOne(const Mesh& mesh, const Material& material, const Bounds& bounds, const glm::mat4* model,
+                             const Batch* batch, const glm::vec3& camPos) {
+  PickLights(bounds, camPos);
+  const int set = pickedCount == 0 ? 0 : pickedCount <= 2 ? 1 : 2;
+  const GLuint tex = TextureFor(material);
+  if (!UseLit(set, tex != 0) && !UseLit(2, tex != 0)) return;
+  SetMaterial(material);
+  BindLights(kLightSets[set] == 0 ? 0 : kLightSets[set]);
+  if (model) {
+    glUniformMatrix4fv(lit->model, 1, GL_FALSE, glm::value_ptr(*model));
+    glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(*model)));
+    glUniformMatrix3fv(lit->normalMat, 1, GL_FALSE, glm::value_ptr(nm));
+    modelAtOrigin = false;
+  } else if (!modelAtOrigin) {
+    // Batches and merged groups are already in world space.
+    const glm::mat4 identity(1.0f);
+    const glm::mat3 identity3(1.0f);
+    glUniformMatrix4fv(lit->model, 1, GL_FALSE, glm::value_ptr(identity));
+    glUniformMatrix3fv(lit->normalMat, 1, GL_FALSE, glm::value_ptr(identity3));
+    modelAtOrigin = true;
+  }
+  glBindVertexArray(mesh.gpu->vao);
+  if (batch) {
+    glMultiDrawElements(GL_TRIANGLES, batch->counts.data(), GL_UNSIGNED_INT, batch->offsets.data(),
+                        GLsizei(batch->counts.size()));
+    stats->triangles += batch->visibleTriangles;
+  } else {
+    glDrawElements(GL_TRIANGLES, mesh.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+    stats->triangles += mesh.gpu->indexCount / 3;
+  }
+  ++stats->drawCalls;
+}
+
+void Renderer::Impl::SetMaterial(const Material& m) {
+  if (currentMaterial == &m) return;
+  currentMaterial = &m;
+  glUniform4fv(lit->color, 1, glm::value_ptr(m.color));
+  glUniform3fv(lit->emission, 1, glm::value_ptr(m.emission));
+  if (GLuint tex = TextureFor(m)) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex);
   }
-  glUniform2fv(lit.texScale, 1, glm::value_ptr(m.textureScale));
-  glUniform1i(lit.unlit, m.unlit ? 1 : 0);
+  glUniform2fv(lit->texScale, 1, glm::value_ptr(m.textureScale));
+  glUniform1i(lit->unlit, m.unlit ? 1 : 0);
   if (m.doubleSided)
     glDisable(GL_CULL_FACE);
   else
     glEnable(GL_CULL_FACE);
+}
+
+void Renderer::Impl::DepthPrepass(const glm::mat4& viewProj) {
+  // Indoors many walls stand behind each other: depth first with the plainest program, so the
+  // lit pass shades each pixel once.
+  glUseProgram(depthProg);
+  lit = nullptr;
+  glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  const glm::mat4 identity(1.0f);
+  bool atOrigin = false;
+  for (const Draw& d : draws) {
+    if (d.material->doubleSided) glDisable(GL_CULL_FACE);
+    else glEnable(GL_CULL_FACE);
+    if (d.item) {
+      glUniformMatrix4fv(depthModel, 1, GL_FALSE, glm::value_ptr(d.item->model));
+      atOrigin = false;
+    } else if (!atOrigin) {
+      glUniformMatrix4fv(depthModel, 1, GL_FALSE, glm::value_ptr(identity));
+      atOrigin = true;
+    }
+    glBindVertexArray(d.mesh->gpu->vao);
+    if (d.batch)
+      glMultiDrawElements(GL_TRIANGLES, d.batch->counts.data(), GL_UNSIGNED_INT, d.batch->offsets.data(),
+                          GLsizei(d.batch->counts.size()));
+    else
+      glDrawElements(GL_TRIANGLES, d.mesh->gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats->drawCalls;
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  currentMaterial = nullptr;
 }
 
 void Renderer::Impl::DrawCamera(Camera& cam, bool toScreen) {
@@ -77,64 +236,40 @@ void Renderer::Impl::DrawCamera(Camera& cam, bool toScreen) {
   Frustum fr;
   fr.From(viewProj);
 
-  glUseProgram(lit.id);
-  glUniformMatrix4fv(lit.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-  glUniform3fv(lit.camPos, 1, glm::value_ptr(camPos));
-  glm::vec3 sky, eq, ground;
+  CameraUniforms& cu = cameraUniforms;
+  cu.viewProj = viewProj;
+  cu.camPos = camPos;
   if (RenderSettings::ambientMode == AmbientMode::Flat) {
-    sky = eq = ground = RenderSettings::ambientColor;
+    cu.ambSky = cu.ambEquator = cu.ambGround = RenderSettings::ambientColor;
   } else {
-    sky = RenderSettings::ambientSkyColor;
-    eq = RenderSettings::ambientEquatorColor;
-    ground = RenderSettings::ambientGroundColor;
+    cu.ambSky = RenderSettings::ambientSkyColor;
+    cu.ambEquator = RenderSettings::ambientEquatorColor;
+    cu.ambGround = RenderSettings::ambientGroundColor;
   }
-  float ai = RenderSettings::ambientIntensity;
-  sky *= ai;
-  eq *= ai;
-  ground *= ai;
-  glUniform3fv(lit.ambSky, 1, glm::value_ptr(sky));
-  glUniform3fv(lit.ambEquator, 1, glm::value_ptr(eq));
-  glUniform3fv(lit.ambGround, 1, glm::value_ptr(ground));
-  glm::vec3 sunDir(0, -1, 0), sunColor(0);
+  const float ai = RenderSettings::ambientIntensity;
+  cu.ambSky *= ai;
+  cu.ambEquator *= ai;
+  cu.ambGround *= ai;
+  cu.sunDir = glm::vec3(0, -1, 0);
+  cu.sunColor = glm::vec3(0.0f);
   if (sun) {
-    sunDir = glm::normalize(sun->transform->Forward());
-    sunColor = glm::vec3(sun->color) * sun->intensity;
+    cu.sunDir = glm::normalize(sun->transform->Forward());
+    cu.sunColor = glm::vec3(sun->color) * sun->intensity;
   }
-  glUniform3fv(lit.sunDir, 1, glm::value_ptr(sunDir));
-  glUniform3fv(lit.sunColor, 1, glm::value_ptr(sunColor));
-  glUniform1i(lit.shadows, shadowsOn ? 1 : 0);
-  glUniformMatrix4fv(lit.shadowVP, 1, GL_FALSE, glm::value_ptr(shadowVP));
+  cu.fogMode = RenderSettings::fogEnabled ? 1 + int(RenderSettings::fogMode.Get()) : 0;
+  cu.fogColor = RenderSettings::fogColor.Get();
+  cu.fogParams = glm::vec3(RenderSettings::fogStart.Get(), RenderSettings::fogEnd.Get(), RenderSettings::fogDensity.Get());
+  fogOn = cu.fogMode != 0;
+  ++cameraSerial;
+  lit = nullptr;  // every variant takes this camera's uniforms when it first draws for it
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
-  glUniform1i(lit.shadowMap, 1);
   glActiveTexture(GL_TEXTURE0);
-  glUniform1i(lit.tex, 0);
 
-  // The lights nearest the camera among those that can reach what it sees.
-  lightOrder.clear();
+  // The lights that can reach what this camera sees; each draw then takes its nearest few.
+  cameraLights.clear();
   for (int i = 0; i < int(lights.size()); ++i)
-    if (fr.Intersects(lights[size_t(i)].pos, lights[size_t(i)].range))
-      lightOrder.push_back({glm::length(lights[size_t(i)].pos - camPos) - lights[size_t(i)].range, i});
-  std::sort(lightOrder.begin(), lightOrder.end());
-  int nl = std::min<int>(int(lightOrder.size()), render::shaders::kMaxLights);
-  for (int i = 0; i < nl; ++i) {
-    const LightData& d = lights[size_t(lightOrder[size_t(i)].second)];
-    lightPosRange[i] = glm::vec4(d.pos, d.range);
-    lightColor[i] = glm::vec4(d.color, d.type);
-    lightDirCos[i] = glm::vec4(d.dir, d.cosOuter);
-  }
-  glUniform1i(lit.lightCount, nl);
-  if (nl > 0) {
-    glUniform4fv(lit.lightPosRange, nl, glm::value_ptr(lightPosRange[0]));
-    glUniform4fv(lit.lightColor, nl, glm::value_ptr(lightColor[0]));
-    glUniform4fv(lit.lightDirCos, nl, glm::value_ptr(lightDirCos[0]));
-  }
-  int fogMode = 0;
-  if (RenderSettings::fogEnabled) fogMode = 1 + int(RenderSettings::fogMode.Get());
-  glm::vec3 fogParams(RenderSettings::fogStart.Get(), RenderSettings::fogEnd.Get(), RenderSettings::fogDensity.Get());
-  glUniform1i(lit.fogMode, fogMode);
-  glUniform3fv(lit.fogColor, 1, glm::value_ptr(RenderSettings::fogColor.Get()));
-  glUniform3fv(lit.fogParams, 1, glm::value_ptr(fogParams));
+    if (fr.Intersects(lights[size_t(i)].pos, lights[size_t(i)].range)) cameraLights.push_back(i);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -143,53 +278,44 @@ void Renderer::Impl::DrawCamera(Camera& cam, bool toScreen) {
   glEnable(GL_CULL_FACE);
   glDisable(GL_BLEND);
 
-  const Material* current = nullptr;
-  const glm::mat4 identity(1.0f);
-  const glm::mat3 identity3(1.0f);
+  ComputeVisibility(viewProj, fr, camPos);
+  glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);  // the colour of meshes without their own
+
+  // Opaque draws nearest first, so the depth test spares the far ones their shading.
+  const uint32_t mask = cam.cullingMask;
+  auto distanceTo = [&camPos](const Bounds& b) { return glm::length(glm::clamp(camPos, b.min, b.max) - camPos); };
+  draws.clear();
   transparent.clear();
-  // Static batches: already in world space.
-  glUniformMatrix4fv(lit.model, 1, GL_FALSE, glm::value_ptr(identity));
-  glUniformMatrix3fv(lit.normalMat, 1, GL_FALSE, glm::value_ptr(identity3));
   for (auto& b : batches) {
-    if (b.counts.empty() || !(cam.cullingMask & (1u << (b.layer & 31))) || !fr.Intersects(b.bounds)) continue;
-    if (b.material->Transparent()) continue;  // never batched; kept for safety
-    SetMaterial(*b.material, current);
-    glBindVertexArray(b.mesh->gpu->vao);
-    glMultiDrawElements(GL_TRIANGLES, b.counts.data(), GL_UNSIGNED_INT, b.offsets.data(), GLsizei(b.counts.size()));
-    ++stats->drawCalls;
-    stats->triangles += b.visibleTriangles;
+    if (b.counts.empty() || !(mask & (1u << (b.layer & 31))) || !RegionDrawn(b.region) || !fr.Intersects(b.bounds)) continue;
+    draws.push_back({distanceTo(b.bounds), b.mesh.get(), b.material.get(), &b.bounds, &b, nullptr});
+  }
+  for (auto& g : dynamic) {
+    if (g.members == 0 || !(mask & (1u << (g.key.layer & 31))) || !RegionDrawn(g.key.region) ||
+        !fr.Intersects(g.mesh.bounds))
+      continue;
+    draws.push_back({distanceTo(g.mesh.bounds), &g.mesh, &g.material, &g.mesh.bounds, nullptr, nullptr});
   }
   for (auto& it : items) {
-    if (!(cam.cullingMask & (1u << (it.layer & 31))) || !fr.Intersects(it.bounds)) continue;
+    if (!(mask & (1u << (it.layer & 31))) || !RegionDrawn(it.region) || !fr.Intersects(it.bounds)) continue;
     if (it.material->Transparent()) {
       it.sortKey = glm::length(it.bounds.Center() - camPos);
       transparent.push_back(&it);
       continue;
     }
-    SetMaterial(*it.material, current);
-    glUniformMatrix4fv(lit.model, 1, GL_FALSE, glm::value_ptr(it.model));
-    glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it.model)));
-    glUniformMatrix3fv(lit.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
-    glBindVertexArray(it.mesh->gpu->vao);
-    glDrawElements(GL_TRIANGLES, it.mesh->gpu->indexCount, GL_UNSIGNED_INT, nullptr);
-    ++stats->drawCalls;
-    stats->triangles += it.mesh->gpu->indexCount / 3;
+    draws.push_back({distanceTo(it.bounds), it.mesh, it.material, &it.bounds, nullptr, &it});
   }
+  std::sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
+
+  if (cameraRegion != OutsideRegion()) DepthPrepass(viewProj);  // outdoors it costs more draws than it saves
+  for (const Draw& d : draws)
+    DrawOne(*d.mesh, *d.material, *d.bounds, d.item ? &d.item->model : nullptr, d.batch, camPos);
   if (!transparent.empty()) {
     std::sort(transparent.begin(), transparent.end(), [](const Item* a, const Item* b) { return a->sortKey > b->sortKey; });
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const Item* it : transparent) {
-      SetMaterial(*it->material, current);
-      glUniformMatrix4fv(lit.model, 1, GL_FALSE, glm::value_ptr(it->model));
-      glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(it->model)));
-      glUniformMatrix3fv(lit.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
-      glBindVertexArray(it->mesh->gpu->vao);
-      glDrawElements(GL_TRIANGLES, it->mesh->gpu->indexCount, GL_UNSIGNED_INT, nullptr);
-      ++stats->drawCalls;
-      stats->triangles += it->mesh->gpu->indexCount / 3;
-    }
+    for (const Item* it : transparent) DrawOne(*it->mesh, *it->material, it->bounds, &it->model, nullptr, camPos);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }

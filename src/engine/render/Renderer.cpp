@@ -53,6 +53,7 @@ void Renderer::Render() {
   I.EnsureSceneTarget();
   I.items.clear();
   I.GatherLights();
+  I.RefreshPortals();
   I.PrepareBatches();
   I.GatherItems();
 

@@ -27,6 +27,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Shaders.h"
+#include "engine/render/Visibility.h"
 #include "engine/render/Window.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -44,7 +45,7 @@ using render::GLState;
 // names are dropped (never deleted, they belong to a dead context) and remade.
 
 struct GpuMesh {
-  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLuint vao = 0, vbo = 0, ibo = 0, cbo = 0;  // cbo: per-vertex colours, when the mesh has them
   GLsizei indexCount = 0;
   uint32_t version = 0;
   uint32_t generation = 0;
@@ -53,6 +54,7 @@ struct GpuMesh {
       glDeleteVertexArrays(1, &vao);
       glDeleteBuffers(1, &vbo);
       glDeleteBuffers(1, &ibo);
+      if (cbo) glDeleteBuffers(1, &cbo);
     }
   }
 };
@@ -129,11 +131,14 @@ struct Frustum {
 
 // A program from vertex and fragment source, or 0 with the driver's log in err.
 GLuint Link(const char* vs, const char* fs, std::string& err);
-// Uploads the mesh (again, when its version or the context changed).
-void UploadMesh(const Mesh& m);
+// Uploads the mesh (again, when its version or the context changed). Meshes rebuilt every
+// frame pass a scratch buffer so the upload takes nothing from the heap.
+void UploadMesh(const Mesh& m, std::vector<Vertex3D>* scratch = nullptr);
 
 struct LitProgram {
   GLuint id = 0;
+  bool tried = false;          // compiled (or failed) already
+  uint32_t cameraSerial = 0;   // the camera whose uniforms it holds
   GLint model, normalMat, viewProj, shadowVP, color, emission, useTex, tex, texScale, unlit;
   GLint ambSky, ambEquator, ambGround, sunDir, sunColor, shadows, shadowMap;
   GLint lightCount, lightPosRange, lightColor, lightDirCos, camPos, fogMode, fogColor, fogParams;
@@ -158,13 +163,34 @@ struct Renderer::Impl {
   using Clock = render_detail::Clock;
   using LitProgram = render_detail::LitProgram;
   using SpriteVertex = render_detail::SpriteVertex;
+  using Vertex3D = render_detail::Vertex3D;
+  using Frustum = render_detail::Frustum;
   static constexpr int kGraphFrames = render_detail::kGraphFrames;
 
   Window* window = nullptr;
   bool gl = false;
   uint32_t generation = 0;
 
-  LitProgram lit;
+  // The lit program's variants: shadows, lights 0/2/4, fog, texture (see Shaders.h).
+  static constexpr int kLitVariants = 24;
+  static constexpr int kLightSets[3] = {0, 2, 4};
+  LitProgram litVariants[kLitVariants];
+  LitProgram* lit = nullptr;  // the one in use
+  uint32_t cameraSerial = 0;
+  bool fogOn = false;
+  // This camera's uniforms, given to each variant the first time it draws for it.
+  struct CameraUniforms {
+    glm::mat4 viewProj{1.0f};
+    glm::vec3 camPos{0.0f}, ambSky{0.0f}, ambEquator{0.0f}, ambGround{0.0f}, sunDir{0, -1, 0}, sunColor{0.0f};
+    glm::vec3 fogColor{0.0f}, fogParams{0.0f};
+    int fogMode = 0;
+  } cameraUniforms;
+  bool UseLit(int lightSet, bool textured);
+  std::string litError;
+  const Material* currentMaterial = nullptr;
+  bool modelAtOrigin = false;
+  int pickedLights[render::shaders::kMaxLights] = {};
+  int pickedCount = 0;
   GLuint depthProg = 0;
   GLint depthModel = -1, depthViewProj = -1;
   GLuint spriteProg = 0;
@@ -177,13 +203,37 @@ struct Renderer::Impl {
   bool frameDrawn = false;
 
   GLuint shadowFbo = 0, shadowTex = 0;
-  int shadowSize = 2048;
-  float shadowRange = 40.0f;  // half-width of the sun's shadow box around the main camera
+  int shadowSize = 1536;
+  float shadowDistance = 32.0f;        // how far along the main camera's view shadows reach outdoors
+  float shadowDistanceIndoors = 14.0f;  // and from inside a room
 
   GLuint spriteVao = 0, spriteVbo = 0, spriteIbo = 0;
   size_t spriteVboBytes = 0;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   GLuint particleTex = 0;
+
+  // Where a renderer lies, for the rooms-and-openings walk: inside one cell (its index), in
+  // the outside (kOutside: no cell touches it) or across cells (kShell: always drawn).
+  static constexpr int kShell = -1;
+  int OutsideRegion() const { return int(cells.size()); }
+
+  // Looks merged into one draw: what is left of a material once its colour goes into the
+  // vertices. Static batches and this frame's moving renderers are grouped by it.
+  struct MergeKey {
+    glm::vec3 emission{0.0f};
+    bool unlit = false, doubleSided = false, castShadows = true;
+    int layer = 0;
+    int region = kShell;  // a cell, the outside or the shell
+    int gx = 0, gz = 0;   // the coarse grid cell, outside cells only
+    bool operator==(const MergeKey& o) const {
+      return emission == o.emission && unlit == o.unlit && doubleSided == o.doubleSided && castShadows == o.castShadows &&
+             layer == o.layer && region == o.region && gx == o.gx && gz == o.gz;
+    }
+    auto Tie() const {
+      return std::make_tuple(emission.x, emission.y, emission.z, unlit, doubleSided, castShadows, layer, region, gx, gz);
+    }
+    bool operator<(const MergeKey& o) const { return Tie() < o.Tie(); }
+  };
 
   // Static batches.
   struct Member {
@@ -196,11 +246,12 @@ struct Renderer::Impl {
     uint32_t indexCount;
   };
   struct Batch {
-    std::shared_ptr<Material> material;
+    std::shared_ptr<Material> material;  // white: the members' colours are in the vertices
     std::shared_ptr<Mesh> mesh;
     std::vector<Member> members;
     Bounds bounds;
     int layer = 0;
+    int region = kShell;
     bool castShadows = false;
     // This frame: the runs of visible members.
     std::vector<GLsizei> counts;
@@ -209,18 +260,62 @@ struct Renderer::Impl {
   };
   std::vector<Batch> batches;
 
-  // This frame's dynamic renderers.
+  // This frame's moving renderers of one look, merged on the CPU into one draw. The groups
+  // and their arrays are kept from frame to frame, so merging takes nothing from the heap.
+  struct DynamicGroup {
+    MergeKey key;
+    Material material;
+    Mesh mesh;
+    int members = 0;
+  };
+  std::vector<DynamicGroup> dynamic;
+  std::vector<Vertex3D> uploadScratch;
+
+  // This frame's renderers drawn one by one: textured or see-through ones.
   struct Item {
     const Mesh* mesh;
     const Material* material;
     glm::mat4 model;
     Bounds bounds;
     int layer;
+    int region;
     bool castShadows;
     float sortKey;
   };
   std::vector<Item> items;
   std::vector<const Item*> transparent;
+
+  // One camera's opaque draws, nearest first.
+  struct Draw {
+    float distance;
+    const Mesh* mesh;
+    const Material* material;
+    const Bounds* bounds;
+    const Batch* batch;        // a static batch's visible runs, or
+    const Item* item;          // one renderer, or else a merged group at the origin
+  };
+  std::vector<Draw> draws;
+
+  // Rooms and openings, as of the last batch rebuild.
+  std::vector<VisibilityCell*> cells;
+  std::vector<Bounds> cellBounds;
+  std::vector<VisibilityPortal*> portals;
+  std::vector<std::vector<int>> regionPortals;  // per cell, then the outside
+  std::vector<int> portalSides;                 // per portal: front region, back region
+  std::vector<uint8_t> regionVisible;           // this camera: per cell, then the outside
+  int cameraRegion = 0;
+  int Region(const Bounds& b) const;
+  int RegionOf(const glm::vec3& p) const;
+  uint32_t seenVisibilityChanges = ~0u;
+  std::vector<MeshRenderer*> strays;  // static renderers changed since batching, this frame
+  void BuildCells();     // the cell table, at a batch rebuild
+  void RefreshPortals();  // the portals again, and cells that went, when the lists changed
+  void AddMoving(MeshRenderer* r);
+  void ComputeVisibility(const glm::mat4& viewProj, const Frustum& fr, const glm::vec3& camPos);
+  void VisitRegion(int region, glm::vec4 rect, int depth, const glm::mat4& viewProj, const Frustum& fr,
+                   const glm::vec3& camPos);
+  bool RegionDrawn(int region) const { return region == kShell || regionVisible[size_t(region)] != 0; }
+  MergeKey KeyFor(const Material& m, const Bounds& b, int layer, bool castShadows) const;
 
   // This frame's lights.
   struct LightData {
@@ -232,11 +327,16 @@ struct Renderer::Impl {
     float cosOuter;
   };
   std::vector<LightData> lights;
-  std::vector<std::pair<float, int>> lightOrder;
+  std::vector<int> cameraLights;  // the lights that reach this camera's view
+  int boundLights[render::shaders::kMaxLights] = {};
+  int boundLightCount = -1;
   glm::vec4 lightPosRange[render::shaders::kMaxLights];
   glm::vec4 lightColor[render::shaders::kMaxLights];
   glm::vec4 lightDirCos[render::shaders::kMaxLights];
   Light* sun = nullptr;
+  // Picks the few lights nearest the box that reach it, then gives them to the program.
+  void PickLights(const Bounds& b, const glm::vec3& camPos);
+  void BindLights(int slots);
 
   std::vector<Camera*> cameras;
   std::vector<SpriteVertex> sprites;
@@ -266,7 +366,10 @@ struct Renderer::Impl {
   void GatherItems();
   void ShadowPass(const Camera* main);
   void DrawCamera(Camera& cam, bool toScreen);
-  void SetMaterial(const Material& m, const Material*& current);
+  void DepthPrepass(const glm::mat4& viewProj);
+  void DrawOne(const Mesh& mesh, const Material& material, const Bounds& bounds, const glm::mat4* model,
+               const Batch* batch, const glm::vec3& camPos);
+  void SetMaterial(const Material& m);
   void UploadSprites();
   void DrawParticles(const glm::mat4& view, const glm::mat4& viewProj, const glm::vec3& camPos);
   void DrawLines(const glm::mat4& viewProj);

@@ -2,12 +2,14 @@
 // Private to the render module: the GLSL sources (OpenGL 3.3 core).
 namespace hw::render::shaders {
 
-inline constexpr int kMaxLights = 16;
+// Lights shaded per draw: the renderer picks each draw's nearest few.
+inline constexpr int kMaxLights = 4;
 
 inline constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;  // white unless the mesh has colours of its own
 uniform mat4 uModel;
 uniform mat3 uNormalMat;
 uniform mat4 uViewProj;
@@ -16,25 +18,30 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vShadow;
+out vec4 vColor;
+invariant gl_Position;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vNormal = uNormalMat * aNormal;
   vUV = aUV;
+  vColor = aColor;
   vShadow = uShadowVP * w;
   gl_Position = uViewProj * w;
 }
 )";
 
-inline constexpr const char* kLitFragment = R"(#version 330 core
-#define MAX_LIGHTS 16
+// Compiled in variants (the software driver runs both sides of a branch, so what a draw does
+// not use is left out rather than skipped): LIGHTS lights (0, 2 or 4), SHADOWS, FOG, TEX.
+// The renderer puts the #version line and the defines in front.
+inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vShadow;
+in vec4 vColor;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform bool uUseTex;
 uniform sampler2D uTex;
 uniform vec2 uTexScale;
 uniform bool uUnlit;
@@ -43,48 +50,51 @@ uniform vec3 uAmbEquator;
 uniform vec3 uAmbGround;
 uniform vec3 uSunDir;    // the way the sunlight travels
 uniform vec3 uSunColor;  // colour times intensity; black without a sun
-uniform bool uShadows;
 uniform sampler2DShadow uShadowMap;
-uniform int uLightCount;
-uniform vec4 uLightPosRange[MAX_LIGHTS];  // position, range
-uniform vec4 uLightColor[MAX_LIGHTS];     // colour times intensity, type (1 point, 2 spot)
-uniform vec4 uLightDirCos[MAX_LIGHTS];    // spot direction, cosine of the outer half-angle
+#if LIGHTS > 0
+uniform vec4 uLightPosRange[LIGHTS];  // position, range
+uniform vec4 uLightColor[LIGHTS];     // colour times intensity, type (1 point, 2 spot)
+uniform vec4 uLightDirCos[LIGHTS];    // spot direction, cosine of the outer half-angle
+#endif
 uniform vec3 uCamPos;
-uniform int uFogMode;     // 0 off, 1 linear, 2 exponential, 3 exponential squared
+uniform int uFogMode;     // 1 linear, 2 exponential, 3 exponential squared
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;  // start, end, density
 out vec4 oColor;
 
 float SunShadow(vec3 n) {
-  if (!uShadows) return 1.0;
+#if SHADOWS
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-  if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
   float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, -uSunDir), 0.0));
-  vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
-  float lit = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z - bias));
-  return lit / 9.0;
+  // One filtered tap (a 2x2 comparison, blended): the software driver pays for every tap.
+  float lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
+  // Outside the map is in the sun.
+  bool outside = p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0;
+  return outside ? 1.0 : lit;
+#else
+  return 1.0;
+#endif
 }
 
 void main() {
-  vec4 base = uColor;
-  if (uUseTex) base *= texture(uTex, vUV * uTexScale);
+  vec4 base = uColor * vColor;
+#if TEX
+  base *= texture(uTex, vUV * uTexScale);
+#endif
   vec3 col = base.rgb;
   if (!uUnlit) {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 amb = n.y >= 0.0 ? mix(uAmbEquator, uAmbSky, n.y) : mix(uAmbEquator, uAmbGround, -n.y);
     vec3 light = amb + uSunColor * max(dot(n, -uSunDir), 0.0) * SunShadow(n);
-    for (int i = 0; i < uLightCount; ++i) {
+#if LIGHTS > 0
+    for (int i = 0; i < LIGHTS; ++i) {
       vec3 d = uLightPosRange[i].xyz - vWorld;
       float dist = length(d);
       float range = uLightPosRange[i].w;
-      if (dist >= range) continue;
       vec3 l = d / max(dist, 1e-4);
-      float x = dist / range;
-      float fall = clamp(1.0 - x * x, 0.0, 1.0);
+      float x = min(dist / range, 1.0);
+      float fall = 1.0 - x * x;
       float att = fall * fall / (1.0 + 4.0 * x * x);
       if (uLightColor[i].w > 1.5) {
         float c = dot(-l, uLightDirCos[i].xyz);
@@ -94,17 +104,18 @@ void main() {
       }
       light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
     }
+#endif
     col *= light;
   }
   col += uEmission;
-  if (uFogMode != 0) {
-    float dist = length(vWorld - uCamPos);
-    float f;
-    if (uFogMode == 1) f = clamp((uFogParams.y - dist) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
-    else if (uFogMode == 2) f = exp(-uFogParams.z * dist);
-    else f = exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
-    col = mix(uFogColor, col, f);
-  }
+#if FOG
+  float dist = length(vWorld - uCamPos);
+  float f;
+  if (uFogMode == 1) f = clamp((uFogParams.y - dist) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+  else if (uFogMode == 2) f = exp(-uFogParams.z * dist);
+  else f = exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
+  col = mix(uFogColor, col, f);
+#endif
   oColor = vec4(col, base.a);
 }
 )";
@@ -113,7 +124,11 @@ inline constexpr const char* kDepthVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+invariant gl_Position;  // the same depth as the lit pass, which draws over it with LEQUAL
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  gl_Position = uViewProj * w;
+}
 )";
 
 inline constexpr const char* kDepthFragment = R"(#version 330 core

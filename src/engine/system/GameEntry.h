@@ -32,6 +32,9 @@ class GameEntry {
   // The scene the tour walks through, and its viewpoints in order.
   virtual std::string TourScene() const { return StartScene(); }
   virtual std::vector<TourView> TourViews() const { return {}; }
+  // Called once the tour's scene is loaded, before its first frame: the tour's camera goes
+  // anywhere, so the game stops whatever it hides by the player's distance.
+  virtual void BeginTour() {}
   // The navigation mesh settings the game's levels are built for.
   virtual NavMeshBuildSettings NavSettings() const { return {}; }
   // Adds the game's own modules, after the engine's and before the renderer.

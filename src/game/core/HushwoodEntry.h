@@ -9,6 +9,7 @@ class HushwoodEntry : public hw::GameEntry {
   std::string StartScene() const override;
   std::string TourScene() const override;
   std::vector<hw::TourView> TourViews() const override;
+  void BeginTour() override;
   hw::NavMeshBuildSettings NavSettings() const override;
 };
 

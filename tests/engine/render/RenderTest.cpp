@@ -193,7 +193,8 @@ TEST_F(Render, StaticRenderersBatchIntoFewDrawsAndStillSwitchOff) {
   const int unbatchedDraws = renderer->Stats().drawCalls;
   const int unbatchedTriangles = renderer->Stats().triangles;
   const std::vector<uint8_t> before = pixels;
-  EXPECT_GE(unbatchedDraws, 100);
+  // Not batched yet, they are merged every frame with the other renderers of their look.
+  EXPECT_LE(unbatchedDraws, 2);
 
   renderer->RebuildStaticBatches();
   Frame();

@@ -11,10 +11,13 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Picture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Visibility.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "engine/sky/SkyController.h"
+#include "game/core/HushwoodEntry.h"
 #include "game/core/TownPlaces.h"
 #include "support/OffscreenWindow.h"
 
@@ -40,6 +43,7 @@ class TownShots : public ::testing::Test, protected hw::test::OffscreenWindow {
   bool Open(int width, int height) { return OffscreenWindow::Open({width, height, nullptr}); }
   // A camera of our own; the player's steps aside so the shot is ours.
   hw::GameObject* TourCamera() {
+    hw::game::Entry().BeginTour();  // as the tour does: no distance culling from the player
     for (hw::Camera* other : std::vector<hw::Camera*>(hw::Camera::All())) other->SetEnabled(false);
     hw::GameObject* cam = hw::GameObject::Create("TourCamera");
     cam->AddComponent<hw::Camera>()->nearClip = 0.05f;
@@ -177,6 +181,42 @@ TEST_F(TownShots, NoonAndMidnightFromTheSamePlaceDifferAsDayAndNight) {
   EXPECT_GT(noon.blue, 40.0) << "blue by day";
   EXPECT_GT(noon.street, midnight.street * 2.0) << "the street darker at night";
   EXPECT_GT(midnight.street, 2.0) << "but not black";
+}
+
+// The rooms and openings the level builder writes: from inside the neighbour's hall, looking
+// through each of its doors, what lies beyond is drawn only once the door stands open.
+TEST_F(TownShots, BehindTheHallsShutDoorsNothingIsDrawnUntilTheyOpen) {
+  ASSERT_TRUE(Open(320, 180)) << Error();
+  std::string err;
+  ASSERT_NE(hw::SceneManager::LoadSceneNow(TownPlaces::kSceneName, &err), nullptr) << err;
+  hw::GameObject* cam = TourCamera();
+  hw::GameObject* town = hw::GameObject::Find("Town");
+  ASSERT_NE(town, nullptr);
+  hw::Transform* hallObject = town->transform->Find("NeighbourHouse/Hall");
+  ASSERT_NE(hallObject, nullptr);
+  auto* hall = hallObject->gameObject->GetComponent<hw::VisibilityCell>();
+  ASSERT_NE(hall, nullptr) << "the builder gives every room its cell";
+  const hw::Bounds hallBox = hall->WorldBounds();
+  int doors = 0;
+  for (hw::VisibilityPortal* p : std::vector<hw::VisibilityPortal*>(hw::VisibilityPortal::All())) {
+    if (!p->door || (p->front != hall && p->back != hall) || !(p->front && p->back)) continue;
+    ++doors;
+    // Stand in the hall just short of the doorway, looking through it.
+    const glm::vec3 centre = p->WorldBounds().Center();
+    glm::vec3 across = p->transform->Forward();
+    if (!hallBox.Contains(centre + across * 1.2f)) across = -across;
+    cam->transform->SetPosition(centre + across * 1.2f);
+    cam->transform->LookAt(centre - across * 3.0f);
+    world->Step(1.0 / 60.0);
+    const int shut = renderer->Stats().triangles;
+    const glm::quat was = p->door->LocalRotation();
+    p->door->SetLocalEulerAngles({0, 90, 0});
+    world->Step(1.0 / 60.0);
+    const int open = renderer->Stats().triangles;
+    p->door->SetLocalRotation(was);
+    EXPECT_GT(open, shut) << p->gameObject->name << ": an open door shows the room behind it";
+  }
+  EXPECT_GE(doors, 2) << "doors between the hall and its rooms";
 }
 
 TEST_F(TownShots, TheMenuBackdropShowsTheTown) {
