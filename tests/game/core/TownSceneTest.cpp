@@ -25,6 +25,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/storage/Paths.h"
+#include "game/core/HushwoodEntry.h"
 #include "game/core/TownPlaces.h"
 #include "game/devices/DoorController.h"
 #include "game/player/HidePlace.h"
@@ -300,7 +301,9 @@ TEST_F(TownScene, StoreysStairsAndTheTunnelAreBuiltToTheMoversScale) {
 }
 
 TEST_F(TownScene, TheBasementIsDarkAndTheHousesAreLit) {
-  // Lights in the basement are the two storage lights and nothing else.
+  // Lights in the basement are the two storage lights and nothing else. Distance culling
+  // switches one of them off while the player stands far away at the start; count them all.
+  hw::game::Entry().BeginTour();
   int basement = 0, indoor = 0;
   for (hw::Light* l : hw::Light::All()) {
     if (!l->gameObject->ActiveInHierarchy() || l->gameObject->GetScene() != scene_) continue;
