@@ -144,6 +144,6 @@ BENCHMARK(BM_TownFrame)
     ->Arg(PlaceIndex("Playground"))
     ->Arg(PlaceIndex("NeighbourHall"))
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.5);
+    ->MinTime(0.5)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/storage/Settings.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -90,8 +92,8 @@ struct Store {
   // The writer thread owns the database while it runs: callers only update the cache and
   // append to `pending`; the writer swaps `pending` for `writing` and commits that alone.
   std::condition_variable wake;    // to the writer: work, or stop
-  std::condition_variable caught;  // to Flush: the writer has written what was handed over
-  std::thread writer;
+  std::condition_variable caught;  // to Flush and Stop: the writer caught up, or ended
+  bool writerRunning = false;      // detached: a forked child has none and starts its own
   bool stop = false;
   Batch pending;
   Batch writing;
@@ -514,7 +516,11 @@ void WriterLoop(Store& s) {
   std::unique_lock lock(s.mutex);
   for (;;) {
     s.wake.wait(lock, [&] { return s.stop || s.pending.used > 0; });
-    if (s.pending.used == 0) break;  // stopping, and nothing left
+    if (s.pending.used == 0) {  // stopping, and nothing left
+      s.writerRunning = false;
+      s.caught.notify_all();
+      return;
+    }
     std::swap(s.pending, s.writing);
     const uint64_t upTo = s.handed;
     lock.unlock();
@@ -542,27 +548,37 @@ void WriterLoop(Store& s) {
 
 // Lets the writer write what it was handed and end. Called without the lock.
 void StopWriter(Store& s) {
-  std::thread t;
-  {
-    std::lock_guard lock(s.mutex);
-    if (!s.writer.joinable()) return;
-    s.stop = true;
-    t = std::move(s.writer);
-  }
+  std::unique_lock lock(s.mutex);
+  if (!s.writerRunning) return;
+  s.stop = true;
   s.wake.notify_one();
-  t.join();
-  std::lock_guard lock(s.mutex);
+  s.caught.wait(lock, [&] { return !s.writerRunning; });
   s.stop = false;
 }
 
 // Hands one change to the writer (started at the first one). The lock is held.
 Op& Hand(Store& s, Op::Kind kind) {
-  if (!s.writer.joinable()) {
+  if (!s.writerRunning) {
+    s.writerRunning = true;
     s.lastSync = std::chrono::steady_clock::now();
-    s.writer = std::thread(WriterLoop, std::ref(s));
-    // A normal exit without Close still writes everything out.
-    static const bool atExit = (std::atexit([] { StopWriter(S()); }), true);
-    (void)atExit;
+    std::thread(WriterLoop, std::ref(s)).detach();
+    static const bool hooks = [] {
+      // A normal exit without Close still writes everything out.
+      std::atexit([] { StopWriter(S()); });
+      // A forked child has no writer thread, and the parent's lock and waits mean nothing
+      // in it: it gets them fresh, and starts a writer of its own when it writes.
+      ::pthread_atfork([] { S().mutex.lock(); }, [] { S().mutex.unlock(); },
+                       [] {
+                         Store& s = S();
+                         new (&s.mutex) std::mutex;
+                         new (&s.wake) std::condition_variable;
+                         new (&s.caught) std::condition_variable;
+                         s.writerRunning = false;
+                         s.stop = false;
+                       });
+      return true;
+    }();
+    (void)hooks;
   }
   Op& op = s.pending.Next();
   op.kind = kind;
@@ -617,10 +633,10 @@ void Settings::Open(const std::string& file) {
 void Settings::Flush() {
   Store& s = S();
   std::unique_lock lock(s.mutex);
-  if (!s.db || !s.writer.joinable()) return;
+  if (!s.db || !s.writerRunning) return;
   Hand(s, Op::Kind::Sync);
   const uint64_t target = s.handed;
-  s.caught.wait(lock, [&] { return s.written >= target || !s.writer.joinable(); });
+  s.caught.wait(lock, [&] { return s.written >= target || !s.writerRunning; });
 }
 
 void Settings::Close() {
