@@ -253,6 +253,9 @@ std::string BurstText(int gen) { return std::string(8000, char('a' + gen % 26)) 
   const char* file = std::getenv(kBurstEnv);
   if (!file) return false;
   Settings::Open(file);
+  if (const char* fd = std::getenv("HW_SETTINGS_BURST_FD")) {  // tell the parent the burst begins
+    if (::write(std::atoi(fd), "s", 1) != 1) ::_exit(2);
+  }
   for (int gen = Settings::GetInt(BurstKey(0)) + 1;; ++gen) {
     for (int k = 0; k < kBurstInts; ++k) Settings::SetInt(BurstKey(k), gen);
     Settings::SetString("burst.text", BurstText(gen));
@@ -265,14 +268,22 @@ TEST_F(SettingsTest, AKillDuringABurstOfWritesLeavesOldOrNewValues) {
   int progressed = 0;
   for (int delayMs : {15, 40, 70, 110, 160, 230}) {
     SCOPED_TRACE("killed after " + std::to_string(delayMs) + " ms");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
     pid_t pid = ::fork();
     if (pid == 0) {
+      ::close(fds[0]);
       ::setenv(kBurstEnv, file.c_str(), 1);
+      ::setenv("HW_SETTINGS_BURST_FD", std::to_string(fds[1]).c_str(), 1);
       char self[] = "/proc/self/exe";
       char* argv[] = {self, nullptr};
       ::execv(self, argv);
       ::_exit(127);
     }
+    ::close(fds[1]);
+    char started;
+    ASSERT_EQ(::read(fds[0], &started, 1), 1) << "the child did not start";
+    ::close(fds[0]);
     ::usleep(useconds_t(delayMs) * 1000);
     ::kill(pid, SIGKILL);
     int status = 0;
