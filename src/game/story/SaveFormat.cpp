@@ -542,7 +542,8 @@ std::string Serialize(const SaveData& d) {
 }
 
 bool Deserialize(std::string_view bytes, SaveData& out, std::string& error) {
-  Graph g;
+  // The reader reuses a graph's storage: one per thread, kept between loads.
+  thread_local Graph g;
   if (!hw::nrbf::Read(bytes, GetSchema(), g, error)) return false;
   const auto& m = g.objects[g.root].members;
   Extractor x(g, error);

@@ -19,7 +19,9 @@ class Reader {
   bool Run() {
     if (size_t(end_ - begin_) > s_.GetLimits().maxBytes) return Fail("stream larger than the limit");
     if (s_.Root() < 0) return Fail("the schema has no root class");
-    g_.objects.clear();
+    // A graph read into before keeps its objects' storage: they are reused in order (a save
+    // read again and again allocates next to nothing), and the tail is dropped at the end.
+    used_ = 0;
     // Every object takes at least five bytes of the stream, so this is bounded by bytes
     // that exist; a quarter of that bound covers real saves without regrowing.
     g_.objects.reserve(std::min<size_t>(size_t(end_ - begin_) / 20, s_.GetLimits().maxObjects));
@@ -42,6 +44,7 @@ class Reader {
         return false;
       }
     }
+    g_.objects.resize(used_);
     return Resolve();
   }
 
@@ -120,16 +123,21 @@ class Reader {
 
   // ---- objects ----
   bool NewObject(Object::Kind kind, int32_t id, bool referable, uint32_t& index) {
-    if (g_.objects.size() >= s_.GetLimits().maxObjects) return Fail("more objects than the limit");
+    if (used_ >= s_.GetLimits().maxObjects) return Fail("more objects than the limit");
     if (referable) {
       if (id <= 0) return Fail("bad object id");
-      if (!AddId(id, uint32_t(g_.objects.size()))) return Fail("object id used twice");
+      if (!AddId(id, uint32_t(used_))) return Fail("object id used twice");
     }
-    index = uint32_t(g_.objects.size());
-    Object o;
+    index = uint32_t(used_);
+    if (used_ == g_.objects.size()) g_.objects.emplace_back();
+    Object& o = g_.objects[used_++];
     o.kind = kind;
     o.id = id;
-    g_.objects.push_back(std::move(o));
+    o.cls = 0;
+    o.members.clear();
+    o.length = 0;
+    o.items.clear();
+    o.text.clear();
     return true;
   }
 
@@ -463,6 +471,7 @@ class Reader {
     auto it = ids_.find(id);
     return it == ids_.end() ? kNoIndex : it->second;
   }
+  size_t used_ = 0;                  // objects of this stream so far
   std::vector<uint32_t> denseIds_;  // by id, for ids below its size
   std::unordered_map<int32_t, uint32_t> ids_;  // the rest
   std::vector<Pending> pending_;
