@@ -10,13 +10,16 @@
 #include <time.h>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "engine/animation/AnimationSystem.h"
 #include "engine/audio/Audio.h"
+#include "engine/navigation/NavMeshObstacle.h"
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
 #include "engine/storage/File.h"
@@ -26,6 +29,7 @@
 #include "engine/tasks/Time.h"
 #include "engine/ui/UISystem.h"
 #include "game/core/TownPlaces.h"
+#include "game/devices/DoorController.h"
 #include "game/enemy/AI_Enemy_Controller.h"
 
 namespace {
@@ -105,5 +109,102 @@ void BM_NeighbourWalkingThroughDoors(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NeighbourWalkingThroughDoors)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Every door of the town swung open and shut once, with the player's hand: the frames of the
+// swings, and the navigation module's carving alone (the longest frame's share, in
+// microseconds, and how many carves a swing placed). Arg 0 carves in one frame as it comes
+// (all tile layers at once), arg 1 with the town's settings.
+void BM_TownDoorSwings(benchmark::State& state) {
+  char dir[] = "/tmp/hw-door-bench-XXXXXX";
+  if (!mkdtemp(dir)) return;
+  hw::Paths::SetPersistentDataPath(dir);
+  hw::Settings::Open(hw::File::Join(dir, "settings.db"));
+  hw::Random::Seed(42);
+  hw::Time::Reset();
+  hw::Audio::Init(hw::AudioMode::Silent);
+  {
+    auto world = std::make_unique<hw::World>();
+    world->AddModule<hw::AnimationSystem>();
+    world->AddModule<hw::PhysicsWorld>();
+    auto* nav = world->AddModule<hw::NavigationWorld>();
+    nav->settings = TownPlaces::NavSettings();
+    if (!state.range(0)) nav->settings.carveTilesPerFrame = 0;
+    world->AddModule<hw::UISystem>();
+    if (!hw::SceneManager::LoadSceneNow(TownPlaces::kSceneName)) {
+      state.SkipWithError("MyTestScene does not load");
+      return;
+    }
+    if (hw::GameObject* n = hw::GameObject::Find("Neighbour")) n->SetActive(false);
+    for (int i = 0; i < 60; ++i) world->Step(kDt);
+    std::vector<DoorController*> doors;
+    for (auto& g : world->ActiveScene()->Objects())
+      if (auto* d = g->template GetComponent<DoorController>(); d && d->Obstacle() && !d->locked) doors.push_back(d);
+    double worstNavUs = 0.0, worstFrameUs = 0.0;
+    int carves = 0, swings = 0;
+    for (auto _ : state) {
+      for (DoorController* d : doors) {
+        const int before = d->Obstacle()->CarveCount();
+        d->OpenCloseDoor(false);
+        for (int f = 0; f < 150; ++f) {
+          if (f == 75) d->OpenCloseDoor(false);
+          const double f0 = CpuMicros();
+          world->Step(kDt);
+          worstFrameUs = std::max(worstFrameUs, CpuMicros() - f0);
+        }
+        carves += d->Obstacle()->CarveCount() - before;
+        ++swings;
+        // The carve alone: placed at the open pose and rebuilt as a frame would.
+        d->Obstacle()->SetEnabled(false);
+        nav->UpdateObstacles();
+        d->Obstacle()->SetEnabled(true);
+        for (int f = 0; f < 16; ++f) {
+          const double n0 = CpuMicros();
+          nav->UpdateObstacles(nav->settings.carveTilesPerFrame);
+          worstNavUs = std::max(worstNavUs, CpuMicros() - n0);
+        }
+        d->Obstacle()->SetEnabled(false);
+        nav->UpdateObstacles();
+      }
+    }
+    state.counters["doors"] = double(doors.size());
+    state.counters["carves_per_swing"] = swings ? double(carves) / swings : 0.0;
+    state.counters["worst_carve_frame_us"] = worstNavUs;
+    state.counters["worst_frame_us"] = worstFrameUs;
+  }
+  hw::Audio::Shutdown();
+  hw::Settings::Close();
+}
+// The neighbour's navmesh of the town baked from its level geometry, on one thread (arg 1)
+// and on the machine's (arg 0), wall time.
+void BM_TownNavMeshBake(benchmark::State& state) {
+  char dir[] = "/tmp/hw-bake-bench-XXXXXX";
+  if (!mkdtemp(dir)) return;
+  hw::Paths::SetPersistentDataPath(dir);
+  hw::Settings::Open(hw::File::Join(dir, "settings.db"));
+  hw::Audio::Init(hw::AudioMode::Silent);
+  {
+    auto world = std::make_unique<hw::World>();
+    world->AddModule<hw::PhysicsWorld>();
+    auto* nav = world->AddModule<hw::NavigationWorld>();
+    nav->settings = TownPlaces::NavSettings();
+    if (!hw::SceneManager::LoadSceneNow(TownPlaces::kSceneName)) {
+      state.SkipWithError("MyTestScene does not load");
+      return;
+    }
+    hw::NavMeshGeometry g;
+    hw::NavigationWorld::CollectGeometry(*world->ActiveScene(), g);
+    nav->settings.threads = int(state.range(0));
+    hw::NavMeshBakeReport r;
+    for (auto _ : state) r = nav->Bake(g);
+    state.counters["tiles"] = r.tiles;
+    state.counters["polygons"] = r.polygons;
+    state.counters["triangles"] = double(g.TriangleCount());
+  }
+  hw::Audio::Shutdown();
+  hw::Settings::Close();
+}
+BENCHMARK(BM_TownNavMeshBake)->Arg(1)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK(BM_TownDoorSwings)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

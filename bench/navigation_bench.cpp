@@ -42,7 +42,8 @@ void BM_NavMeshBake_Town(benchmark::State& state) {
   state.counters["tiles"] = r.tiles;
   state.counters["threads"] = double(state.range(0));
 }
-BENCHMARK(BM_NavMeshBake_Town)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Wall time: with threads the main thread's CPU time is only the part it did itself.
+BENCHMARK(BM_NavMeshBake_Town)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_NavMeshCacheLoad_Town(benchmark::State& state) {
   hw::World world;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/storage/File.h"
 #include "engine/storage/Settings.h"
@@ -47,14 +48,31 @@ void BM_SettingsGetString(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsGetString);
 
-// One durable transaction per call: this is the cost of a write that must survive a power cut.
+// What a write costs the frame: the memory copy and the hand-over to the writer thread.
 void BM_SettingsSetFloat(benchmark::State& state) {
   Store();
   const std::string key = "GeneratorFuel";
   float v = 0;
   for (auto _ : state) hw::Settings::SetFloat(key, v += 0.01f);
+  hw::Settings::Flush();
 }
 BENCHMARK(BM_SettingsSetFloat)->Unit(benchmark::kMicrosecond);
+
+// The doors' lock states at the first frame: 33 writes on the frame, then (Arg 1) waiting
+// until the writer has them on the disk, which is one transaction and one sync.
+void BM_Settings33Doors(benchmark::State& state) {
+  Store();
+  std::vector<std::string> keys;
+  for (int i = 0; i < 33; ++i) keys.push_back("Door" + std::to_string(i) + "_5f0c2a8e-7d1b-4c3e");
+  int v = 0;
+  for (auto _ : state) {
+    ++v;
+    for (const std::string& k : keys) hw::Settings::SetInt(k, v);
+    if (state.range(0)) hw::Settings::Flush();
+  }
+  hw::Settings::Flush();
+}
+BENCHMARK(BM_Settings33Doors)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_FileWriteAtomic(benchmark::State& state) {
   const std::string path = Store().dir + "/save.dat";
@@ -62,7 +80,8 @@ void BM_FileWriteAtomic(benchmark::State& state) {
   for (auto _ : state) hw::File::WriteAtomic(path, bytes);
   state.SetBytesProcessed(int64_t(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_FileWriteAtomic)->Arg(8 << 10)->Arg(256 << 10)->Unit(benchmark::kMicrosecond);
+// Wall time: most of a durable write is waiting for the disk, which costs no CPU.
+BENCHMARK(BM_FileWriteAtomic)->Arg(8 << 10)->Arg(256 << 10)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_RandomRangeInt(benchmark::State& state) {
   hw::Random rng(1);

@@ -1,6 +1,8 @@
 #include "app/App.h"
 
 #include <algorithm>
+#include <time.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -32,15 +34,27 @@ namespace hw::app {
 
 namespace {
 
+// The main thread's own CPU time: with work on other threads (the settings writer, the save
+// writer, background loads) and other processes on the machine, it and the wall time differ.
+double ThreadCpuMs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+
 struct FrameStats {
-  std::vector<double> ms;
+  std::vector<double> wallMs;
+  std::vector<double> cpuMs;
   void Print(uint64_t frames) const {
-    if (ms.empty()) return;
-    std::vector<double> s = ms;
-    std::sort(s.begin(), s.end());
-    double median = s[s.size() / 2];
-    double p99 = s[std::min(s.size() - 1, size_t(double(s.size()) * 0.99))];
-    std::printf("frames: %llu, cpu per frame: median %.3f ms, p99 %.3f ms\n", (unsigned long long)frames, median, p99);
+    if (wallMs.empty()) return;
+    auto medianP99 = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return std::pair(v[v.size() / 2], v[std::min(v.size() - 1, size_t(double(v.size()) * 0.99))]);
+    };
+    auto [cpuMedian, cpuP99] = medianP99(cpuMs);
+    auto [wallMedian, wallP99] = medianP99(wallMs);
+    std::printf("frames: %llu, cpu per frame: median %.3f ms, p99 %.3f ms; wall per frame: median %.3f ms, p99 %.3f ms\n",
+                (unsigned long long)frames, cpuMedian, cpuP99, wallMedian, wallP99);
   }
 };
 
@@ -49,7 +63,8 @@ int RunLoop(Game& game, const Options& o) {
   uint64_t maxFrames = o.frames.value_or(0);
   if (!game.Windowed() && !o.frames && !o.seconds) maxFrames = 600;  // ten seconds of a 60 Hz frame
   FrameStats stats;
-  stats.ms.reserve(size_t(std::min<uint64_t>(maxFrames ? maxFrames : 100000, 1u << 22)));
+  stats.wallMs.reserve(size_t(std::min<uint64_t>(maxFrames ? maxFrames : 100000, 1u << 22)));
+  stats.cpuMs.reserve(stats.wallMs.capacity());
   uint64_t frames = 0;
   double gameSeconds = 0.0;
   auto last = std::chrono::steady_clock::now();
@@ -58,6 +73,7 @@ int RunLoop(Game& game, const Options& o) {
     if (o.seconds && gameSeconds >= *o.seconds - 1e-9) break;
     double dt = o.frameTime;
     auto t0 = std::chrono::steady_clock::now();
+    const double c0 = ThreadCpuMs();
     if (game.Windowed()) {
       dt = std::min(0.1, std::chrono::duration<double>(t0 - last).count());
       last = t0;
@@ -65,7 +81,8 @@ int RunLoop(Game& game, const Options& o) {
     if (!game.Frame(dt)) break;
     auto t1 = std::chrono::steady_clock::now();
     if (!game.Paused()) {
-      stats.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      stats.wallMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      stats.cpuMs.push_back(ThreadCpuMs() - c0);
       ++frames;
       gameSeconds += dt;
     }

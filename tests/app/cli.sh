@@ -24,6 +24,7 @@ check missing-value 2 "--frames needs a value" "$bin" --frames
 check bad-number 2 "--frames expects a whole number" "$bin" --frames ten
 check bad-scene 2 "no scene named 'Nowhere'" "$bin" --headless --user-dir "$tmp" --scene Nowhere
 check headless 0 "frames: 5, cpu per frame: median" "$bin" --headless --user-dir "$tmp" --frames 5
+check headless-wall 0 "ms; wall per frame: median" "$bin" --headless --user-dir "$tmp" --frames 5
 check seconds 0 "frames: 30," "$bin" --headless --user-dir "$tmp" --seconds 0.5
 [ "$(wc -l <<<"$("$bin" --bogus 2>&1)")" = 1 ] || { echo "FAIL bad flags give one line"; fail=1; }
 [ -f "$tmp/hushwood.log" ] || { echo "FAIL no log file in the user dir"; fail=1; }

@@ -22,6 +22,12 @@ struct NavMeshBuildSettings {
   float minRegionSize = 2.0f;  // metres; smaller islands are dropped
   int maxObstacles = 256;
   int threads = 0;  // tile building threads; 0: as many as the machine has (the result is the same)
+  // Tiles that hold only the same flat ground (open land) bake to the same layers, moved:
+  // one is baked and the others copy it. The mesh is byte for byte the same either way.
+  bool reuseFlatTiles = true;
+  // At run time, not part of the bake: tile layers a frame rebuilds for carving obstacles
+  // (0: all at once). A carve then takes a few frames but never a long one.
+  int carveTilesPerFrame = 0;
 };
 
 // Triangles in world space, wound so that cross(b - a, c - a) points out of the solid: a

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <thread>
 
 #include <DetourCommon.h>
@@ -339,6 +340,51 @@ std::unique_ptr<NavData> Build(const NavMeshGeometry& g, const NavMeshBuildSetti
       }
   }
 
+  // Open land: a tile whose every triangle is horizontal and whose window (the tile and its
+  // border) lies inside the walkable ones, a cell in from their edges, rasterises to the same
+  // heightfield as any other tile over the same triangles. The first of them is baked; the
+  // others copy its layers and take their own place in the layer header.
+  std::vector<int> copyOf(jobs.size(), -1);
+  if (s.reuseFlatTiles) {
+    auto inside = [&](const int* t, float x, float z) {
+      const float* a = &verts[size_t(t[0]) * 3];
+      const float* b = &verts[size_t(t[1]) * 3];
+      const float* c = &verts[size_t(t[2]) * 3];
+      auto side = [](const float* p, const float* q, float x, float z) {
+        return (q[0] - p[0]) * (z - p[2]) - (q[2] - p[2]) * (x - p[0]);
+      };
+      const float d0 = side(a, b, x, z), d1 = side(b, c, x, z), d2 = side(c, a, x, z);
+      return (d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0);
+    };
+    std::map<std::vector<int>, size_t> first;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+      const TileJob& j = jobs[i];
+      if (j.tris.empty()) continue;
+      bool flat = true;
+      for (size_t k = 0; flat && k < j.tris.size(); k += 3) {
+        const float y = verts[size_t(j.tris[k]) * 3 + 1];
+        flat = verts[size_t(j.tris[k + 1]) * 3 + 1] == y && verts[size_t(j.tris[k + 2]) * 3 + 1] == y;
+      }
+      if (!flat) continue;
+      const int tx = int(i % size_t(tw)), tz = int(i / size_t(tw));
+      const float m = border + base.cs;
+      const float x0 = bmin[0] + float(tx) * tcs - m, x1 = bmin[0] + float(tx + 1) * tcs + m;
+      const float z0 = bmin[2] + float(tz) * tcs - m, z1 = bmin[2] + float(tz + 1) * tcs + m;
+      // Every corner and the middle on walkable ground: with the few big triangles of a
+      // ground (a quad), the whole window is.
+      bool covered = true;
+      for (auto [x, z] : {std::pair{x0, z0}, {x1, z0}, {x0, z1}, {x1, z1}, {(x0 + x1) / 2, (z0 + z1) / 2}}) {
+        bool hit = false;
+        for (size_t k = 0; !hit && k < j.tris.size(); k += 3)
+          hit = j.areas[k / 3] == RC_WALKABLE_AREA && inside(&j.tris[k], x, z);
+        covered = covered && hit;
+      }
+      if (!covered) continue;
+      auto [it, added] = first.try_emplace(j.tris, i);
+      if (!added) copyOf[i] = int(it->second);
+    }
+  }
+
   // Tiles are independent: build them on several threads, then add them in a fixed order so
   // the mesh is the same whatever the thread count.
   int threads = s.threads > 0 ? s.threads : int(std::thread::hardware_concurrency());
@@ -348,8 +394,9 @@ std::unique_ptr<NavData> Build(const NavMeshGeometry& g, const NavMeshBuildSetti
   auto worker = [&] {
     RunLengthCompressor localComp;
     for (size_t i = next++; i < jobs.size(); i = next++)
-      BuildTile(base, bmin, bmax, int(i % size_t(tw)), int(i / size_t(tw)), verts.data(), int(g.vertices.size()),
-                jobs[i], localComp);
+      if (copyOf[i] < 0)
+        BuildTile(base, bmin, bmax, int(i % size_t(tw)), int(i / size_t(tw)), verts.data(), int(g.vertices.size()),
+                  jobs[i], localComp);
   };
   if (threads <= 1) {
     worker();
@@ -357,6 +404,30 @@ std::unique_ptr<NavData> Build(const NavMeshGeometry& g, const NavMeshBuildSetti
     std::vector<std::thread> pool;
     for (int i = 0; i < threads; ++i) pool.emplace_back(worker);
     for (auto& t : pool) t.join();
+  }
+
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (copyOf[i] < 0) continue;
+    const int tx = int(i % size_t(tw)), tz = int(i / size_t(tw));
+    // The layer's box as the layer builder works it out: the tile's window, less its border.
+    float lx0 = bmin[0] + float(tx) * tcs - float(base.borderSize) * base.cs;
+    float lz0 = bmin[2] + float(tz) * tcs - float(base.borderSize) * base.cs;
+    float lx1 = bmin[0] + float(tx + 1) * tcs + float(base.borderSize) * base.cs;
+    float lz1 = bmin[2] + float(tz + 1) * tcs + float(base.borderSize) * base.cs;
+    lx0 += float(base.borderSize) * base.cs;
+    lz0 += float(base.borderSize) * base.cs;
+    lx1 -= float(base.borderSize) * base.cs;
+    lz1 -= float(base.borderSize) * base.cs;
+    for (const Layer& from : jobs[size_t(copyOf[i])].layers) {
+      auto* data = static_cast<unsigned char*>(dtAlloc(from.size, DT_ALLOC_PERM));
+      if (!data) continue;
+      std::memcpy(data, from.data, size_t(from.size));
+      auto* h = reinterpret_cast<dtTileCacheLayerHeader*>(data);
+      h->tx = tx;
+      h->ty = tz;
+      h->bmin[0] = lx0, h->bmin[2] = lz0, h->bmax[0] = lx1, h->bmax[2] = lz1;
+      jobs[i].layers.push_back({data, from.size});
+    }
   }
 
   int layers = 0;

@@ -19,7 +19,8 @@ void NavMeshObstacle::OnDisable() {
 }
 
 HW_COMPONENT(NavMeshObstacle) {
-  t.Field("size", &NavMeshObstacle::size).Field("center", &NavMeshObstacle::center).Field("carve", &NavMeshObstacle::carve);
+  t.Field("size", &NavMeshObstacle::size).Field("center", &NavMeshObstacle::center).Field("carve", &NavMeshObstacle::carve)
+      .Field("carveOnlyStationary", &NavMeshObstacle::carveOnlyStationary);
 }
 
 }  // namespace hw

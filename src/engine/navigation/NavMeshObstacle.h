@@ -18,12 +18,20 @@ class NavMeshObstacle : public Component {
   glm::vec3 size{1.0f};
   glm::vec3 center{0.0f};
   bool carve = true;  // false: only marks the object (it never blocks paths)
+  // While its transform moves, the carve stays where it was; it moves once the transform
+  // has stood still over a frame (a swinging door carves where it comes to rest).
+  bool carveOnlyStationary = false;
 
   void OnEnable() override;
   void OnDisable() override;
 
   // Whether the carve is in the mesh now.
   bool IsCarving() const { return ref_ != 0; }
+  // Where the carve was last placed (world centre, yaw about the vertical in radians), and
+  // how many times it was placed since the obstacle was made.
+  glm::vec3 CarvedCenter() const { return carvedCenter_; }
+  float CarvedYaw() const { return carvedYaw_; }
+  int CarveCount() const { return carves_; }
 
  private:
   friend class NavigationWorld;
@@ -31,6 +39,9 @@ class NavMeshObstacle : public Component {
   glm::vec3 carvedCenter_{0.0f};
   glm::vec3 carvedHalf_{0.0f};
   float carvedYaw_ = 0.0f;
+  glm::vec3 lastCenter_{0.0f};  // the pose at the last update, to tell a still obstacle
+  float lastYaw_ = 0.0f;
+  int carves_ = 0;
   bool registered_ = false;
 };
 

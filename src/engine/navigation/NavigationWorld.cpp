@@ -282,7 +282,7 @@ void NavigationWorld::ObstacleDisabled(NavMeshObstacle* o) {
   v.erase(std::remove(v.begin(), v.end(), o), v.end());
 }
 
-void NavigationWorld::UpdateObstacles() {
+void NavigationWorld::UpdateObstacles(int tileBudget) {
   Impl& im = *impl_;
   if (!im.data) return;
   dtTileCache* tc = im.data->cache;
@@ -301,10 +301,16 @@ void NavigationWorld::UpdateObstacles() {
     glm::vec3 half = glm::abs(o->size * t->LossyScale()) * 0.5f + glm::vec3(grow, 0.0f, grow);
     glm::vec3 f = t->Rotation() * glm::vec3(0, 0, 1);
     float yaw = std::atan2(f.x, f.z);
+    auto differs = [](const glm::vec3& a, float yawA, const glm::vec3& b, float yawB) {
+      return glm::distance(a, b) > 0.01f || std::fabs(std::remainder(yawA - yawB, 2.0f * float(M_PI))) > glm::radians(0.5f);
+    };
+    const bool still = !differs(c, yaw, o->lastCenter_, o->lastYaw_);
+    o->lastCenter_ = c;
+    o->lastYaw_ = yaw;
     if (o->ref_) {
-      bool moved = glm::distance(c, o->carvedCenter_) > 0.01f || glm::distance(half, o->carvedHalf_) > 0.005f ||
-                   std::fabs(std::remainder(yaw - o->carvedYaw_, 2.0f * float(M_PI))) > glm::radians(0.5f);
+      bool moved = differs(c, yaw, o->carvedCenter_, o->carvedYaw_) || glm::distance(half, o->carvedHalf_) > 0.005f;
       if (!moved) continue;
+      if (o->carveOnlyStationary && !still) continue;  // on its way: carve where it stops
       if (dtStatusFailed(tc->removeObstacle(o->ref_))) continue;  // queue full: next frame
       o->ref_ = 0;
       im.carvePending = true;
@@ -315,11 +321,14 @@ void NavigationWorld::UpdateObstacles() {
     o->carvedCenter_ = c;
     o->carvedHalf_ = half;
     o->carvedYaw_ = yaw;
+    ++o->carves_;
     im.carvePending = true;
   }
   if (!im.carvePending) return;
+  // Each call takes the queued obstacle changes, then rebuilds one tile layer.
   bool upToDate = false;
-  for (int i = 0; i < 1024 && !upToDate; ++i)
+  const int calls = tileBudget > 0 ? tileBudget : 1024;
+  for (int i = 0; i < calls && !upToDate; ++i)
     if (dtStatusFailed(tc->update(0.0f, im.data->mesh, &upToDate))) break;
   if (upToDate) {
     im.carvePending = false;
@@ -344,7 +353,7 @@ void NavigationWorld::AgentDisabled(NavMeshAgent* a) {
 }
 
 void NavigationWorld::BeforeUpdate() {
-  UpdateObstacles();
+  UpdateObstacles(settings.carveTilesPerFrame);
   StepAgents(Time::deltaTime);
 }
 

@@ -67,8 +67,11 @@ class NavigationWorld : public EngineModule {
   bool CalculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path);
   bool SamplePosition(const glm::vec3& point, NavMeshHit& hit, float maxDistance);
 
-  // Re-carves for obstacles now instead of at the next frame.
-  void UpdateObstacles();
+  // Re-carves for obstacles now, all of it, instead of over the next frames.
+  void UpdateObstacles() { UpdateObstacles(0); }
+  // The same with at most tileBudget tile layers rebuilt (0: no limit); the rest go on at
+  // the next call.
+  void UpdateObstacles(int tileBudget);
   // Bumped whenever the mesh changes (bake, carve); agents re-plan on it.
   uint32_t MeshVersion() const { return meshVersion_; }
   int PolygonCount() const;

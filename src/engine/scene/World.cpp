@@ -7,6 +7,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Scene.h"
+#include "engine/storage/Settings.h"
 #include "engine/tasks/MainThreadQueue.h"
 #include "engine/tasks/Time.h"
 
@@ -116,6 +117,8 @@ void World::UnloadScene(Scene& s) {
   }
   auto hooks = std::move(s.unloadHooks_);
   for (auto& h : hooks) h();
+  // What the scene stored is on the disk before the next one starts (a load is no frame).
+  Settings::Flush();
   for (GameObject*& g : destroyObjects_)
     if (g && g->scene_ == &s) g = nullptr;
   for (Component*& c : destroyComponents_)

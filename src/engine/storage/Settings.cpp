@@ -1,16 +1,23 @@
 #include "engine/storage/Settings.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "engine/storage/File.h"
 #include "engine/storage/Paths.h"
@@ -29,6 +36,9 @@ constexpr int kOpenBusyTimeoutMs = 500;
 // A row (key, type and value) larger than this is refused when read, and not written,
 // so a damaged store cannot take the memory.
 constexpr int kMaxRowBytes = 1 << 20;
+// Commits no longer sync the log each time (see TryOpen); the writer makes what it wrote
+// durable this often, and at every Flush and Close.
+constexpr auto kSyncEvery = std::chrono::seconds(30);
 
 // The value column has no declared type on purpose: that gives it no type
 // affinity, so SQLite stores each value exactly as it was bound ("007" stays text).
@@ -57,8 +67,39 @@ using Cache = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 enum class OpenResult { Ok, Unreadable, Failed };
 enum class Access { ReadWrite, ReadOnly };
 
+// One change handed from the caller to the writer thread.
+struct Op {
+  enum class Kind : uint8_t { Upsert, Delete, DeleteAll, Sync };
+  Kind kind = Kind::Upsert;
+  std::string key;
+  Value value;
+};
+
+// A run of changes. Slots are reused, not destroyed, so a key or text that fitted before
+// is copied into the capacity it left: a steady stream of writes allocates nothing.
+struct Batch {
+  std::vector<Op> ops;
+  size_t used = 0;
+
+  Op& Next() {
+    if (used == ops.size()) ops.emplace_back();
+    return ops[used++];
+  }
+};
+
 struct Store {
   std::mutex mutex;
+  // The writer thread owns the database while it runs: callers only update the cache and
+  // append to `pending`; the writer swaps `pending` for `writing` and commits that alone.
+  std::condition_variable wake;    // to the writer: work, or stop
+  std::condition_variable caught;  // to Flush and Stop: the writer caught up, or ended
+  bool writerRunning = false;      // detached: a forked child has none and starts its own
+  bool stop = false;
+  Batch pending;
+  Batch writing;
+  uint64_t handed = 0;   // changes handed over so far
+  uint64_t written = 0;  // of those, how many the writer has finished with
+  std::chrono::steady_clock::time_point lastSync{};
   bool opened = false;  // Open ran (even if it ended up memory-only)
   std::string file;
   sqlite3* db = nullptr;  // null: memory-only
@@ -241,10 +282,11 @@ OpenResult TryOpen(Store& s, const std::string& file, std::string* why, Access a
     std::string mode;
     rc = QueryText(db, "PRAGMA journal_mode=WAL", &mode);
     if (rc != SQLITE_OK) return fail(IsUnreadable(rc) ? OpenResult::Unreadable : OpenResult::Failed, rc, "cannot read");
-    // WAL with synchronous=FULL: each commit syncs the log, so a write that returned
-    // survives a power cut too (NORMAL would only keep the file consistent, and could
-    // lose the last writes). Writes are few, so the sync per write is affordable.
-    rc = sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    // WAL with synchronous=NORMAL: a commit is a write into the log, which a killed
+    // process cannot undo, and the file stays consistent through a power cut too. Only
+    // the sync is deferred: the writer checkpoints (and syncs) now and then and at every
+    // Flush and Close, so the play-time counter is not an fsync every second.
+    rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(OpenResult::Failed, rc, "cannot set synchronous mode");
     if (mode != "wal") LogWarning("Settings: '" + file + "' stays in journal mode '" + mode + "' (no WAL here)");
   }
@@ -449,6 +491,102 @@ void AfterWrite(Store& s, int rc) {
   s.writeFailing = true;
 }
 
+int Commit(Store& s, Batch& batch, bool& sync) {
+  int rc = sqlite3_exec(s.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  for (size_t i = 0; rc == SQLITE_OK && i < batch.used; ++i) {
+    const Op& op = batch.ops[i];
+    switch (op.kind) {
+      case Op::Kind::Upsert: rc = UpsertRow(s, op.key, op.value); break;
+      case Op::Kind::Delete:
+        sqlite3_bind_text(s.deleteOne, 1, op.key.data(), int(op.key.size()), SQLITE_STATIC);
+        rc = StepOnce(s.deleteOne);
+        break;
+      case Op::Kind::DeleteAll: rc = StepOnce(s.deleteAll); break;
+      case Op::Kind::Sync: sync = true; break;
+    }
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return rc;
+}
+
+// Writes everything handed over, in order, one transaction per wake-up: what came together
+// (the doors' states at the first frame) is one commit.
+void WriterLoop(Store& s) {
+  std::unique_lock lock(s.mutex);
+  for (;;) {
+    s.wake.wait(lock, [&] { return s.stop || s.pending.used > 0; });
+    if (s.pending.used == 0) {  // stopping, and nothing left
+      s.writerRunning = false;
+      s.caught.notify_all();
+      return;
+    }
+    std::swap(s.pending, s.writing);
+    const uint64_t upTo = s.handed;
+    lock.unlock();
+    bool sync = false;
+    int rc = Commit(s, s.writing, sync);
+    s.writing.used = 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (rc == SQLITE_OK && (sync || now - s.lastSync >= kSyncEvery)) {
+      // Syncs the log, then copies it into the file and syncs that.
+      sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      s.lastSync = now;
+    }
+    lock.lock();
+    AfterWrite(s, rc);
+    if (!s.db) {
+      // Memory-only from now on: what was queued behind the failure stays in memory too.
+      s.pending.used = 0;
+      s.written = s.handed;
+    } else {
+      s.written = upTo;
+    }
+    s.caught.notify_all();
+  }
+}
+
+// Lets the writer write what it was handed and end. Called without the lock.
+void StopWriter(Store& s) {
+  std::unique_lock lock(s.mutex);
+  if (!s.writerRunning) return;
+  s.stop = true;
+  s.wake.notify_one();
+  s.caught.wait(lock, [&] { return !s.writerRunning; });
+  s.stop = false;
+}
+
+// Hands one change to the writer (started at the first one). The lock is held.
+Op& Hand(Store& s, Op::Kind kind) {
+  if (!s.writerRunning) {
+    s.writerRunning = true;
+    s.lastSync = std::chrono::steady_clock::now();
+    std::thread(WriterLoop, std::ref(s)).detach();
+    static const bool hooks = [] {
+      // A normal exit without Close still writes everything out.
+      std::atexit([] { StopWriter(S()); });
+      // A forked child has no writer thread, and the parent's lock and waits mean nothing
+      // in it: it gets them fresh, and starts a writer of its own when it writes.
+      ::pthread_atfork([] { S().mutex.lock(); }, [] { S().mutex.unlock(); },
+                       [] {
+                         Store& s = S();
+                         new (&s.mutex) std::mutex;
+                         new (&s.wake) std::condition_variable;
+                         new (&s.caught) std::condition_variable;
+                         s.writerRunning = false;
+                         s.stop = false;
+                       });
+      return true;
+    }();
+    (void)hooks;
+  }
+  Op& op = s.pending.Next();
+  op.kind = kind;
+  ++s.handed;
+  s.wake.notify_one();
+  return op;
+}
+
 void Set(const std::string& key, Value value) {
   Store& s = S();
   std::lock_guard lock(s.mutex);
@@ -467,7 +605,9 @@ void Set(const std::string& key, Value value) {
     s.tooBigLogged = true;
     return;
   }
-  AfterWrite(s, UpsertRow(s, it->first, it->second));
+  Op& op = Hand(s, Op::Kind::Upsert);
+  op.key.assign(key);
+  op.value = it->second;
 }
 
 template <typename T>
@@ -485,12 +625,23 @@ T Get(const std::string& key, T def) {
 
 void Settings::Open(const std::string& file) {
   Store& s = S();
+  StopWriter(s);  // the old store gets everything it was handed
   std::lock_guard lock(s.mutex);
   OpenLocked(s, file);
 }
 
+void Settings::Flush() {
+  Store& s = S();
+  std::unique_lock lock(s.mutex);
+  if (!s.db || !s.writerRunning) return;
+  Hand(s, Op::Kind::Sync);
+  const uint64_t target = s.handed;
+  s.caught.wait(lock, [&] { return s.written >= target || !s.writerRunning; });
+}
+
 void Settings::Close() {
   Store& s = S();
+  StopWriter(s);
   std::lock_guard lock(s.mutex);
   CloseDb(s);
   s.cache.clear();
@@ -527,8 +678,7 @@ void Settings::DeleteKey(const std::string& key) {
   if (it == s.cache.end()) return;
   s.cache.erase(it);
   if (!s.db) return;
-  sqlite3_bind_text(s.deleteOne, 1, key.data(), int(key.size()), SQLITE_STATIC);
-  AfterWrite(s, StepOnce(s.deleteOne));
+  Hand(s, Op::Kind::Delete).key.assign(key);
 }
 
 void Settings::DeleteAll() {
@@ -536,7 +686,7 @@ void Settings::DeleteAll() {
   std::lock_guard lock(s.mutex);
   EnsureOpen(s);
   s.cache.clear();
-  if (s.db) AfterWrite(s, StepOnce(s.deleteAll));
+  if (s.db) Hand(s, Op::Kind::DeleteAll);
 }
 
 }  // namespace hw

@@ -1,8 +1,10 @@
 #pragma once
 // The persistent key-value store of ints, floats and strings (preferences,
 // counters, world-object states). Reads come from an in-memory copy loaded at
-// open, so they never touch the disk; every write goes through to the store file
-// and is on disk when the call returns. Main thread only in spirit, but calls are
+// open, so they never touch the disk. A write updates that copy and is handed to a
+// writer thread, which stores the changes in order, those that came together in one
+// transaction: the caller never waits for the disk. A kill at any moment leaves every
+// key with its old value or its new one. Main thread only in spirit, but calls are
 // serialised, so a stray call from another thread is safe.
 //
 // A key has one type: a Get of another type returns the default, and a Set of
@@ -19,8 +21,13 @@ class Settings {
   // Without an Open, the first call of any other method opens
   // <PersistentDataPath>/settings.db.
   static void Open(const std::string& file);
-  // Closes the store; the next call opens the default store again.
+  // Closes the store after writing out everything handed over; the next call opens the
+  // default store again. Open does the same for the store it replaces, and a normal exit
+  // for the one still open.
   static void Close();
+  // Waits until every change made so far is in the store file and synced to the disk.
+  // For a scene change or a test, never for a frame.
+  static void Flush();
   // The file currently open ("" when none, or when running from memory only).
   static std::string OpenFile();
 

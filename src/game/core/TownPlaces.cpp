@@ -174,5 +174,9 @@ hw::NavMeshBuildSettings TownPlaces::NavSettings() {
   // grid keeps that within the climb, so that low furniture (over 0.45 m) stays unwalked.
   s.cellHeight = 0.05f;
   s.agentClimb = 0.45f;
+  // A door's carve rebuilds the tile layers it touches one a frame: small tiles keep each of
+  // those frames short (a 32-cell layer rebuilds in under 0.2 ms, a 48-cell one in 0.4).
+  s.carveTilesPerFrame = 1;
+  s.tileSize = 32;
   return s;
 }

@@ -133,6 +133,8 @@ void DoorController::FindParts() {
   doorTransform = leaf;
   keyHoleCameraPlace = leaf ? leaf->Find("CameraPlace") : nullptr;
   obstacle = leaf ? leaf->gameObject->GetComponent<hw::NavMeshObstacle>() : nullptr;
+  // A swing re-carves where the leaf comes to rest, not on each of its frames.
+  if (obstacle) obstacle->carveOnlyStationary = true;
 }
 
 DoorController::~DoorController() { PlayerRaycaster::Forget(this); }

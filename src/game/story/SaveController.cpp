@@ -6,6 +6,7 @@
 #include "engine/scene/Registry.h"
 #include "engine/scene/Singleton.h"
 #include "engine/storage/File.h"
+#include "engine/storage/FileWriter.h"
 #include "engine/storage/Paths.h"
 #include "engine/system/Log.h"
 #include "game/story/SaveDisableZoneHelper.h"
@@ -38,21 +39,24 @@ std::string SaveController::SavePath() { return hw::File::Join(hw::Paths::Persis
 
 void SaveController::DeleteSaveFile() {
   const std::string path = SavePath();
+  hw::FileWriter::Cancel(path);  // a save still on its way must not bring the file back
   if (hw::File::Exists(path)) hw::File::Delete(path);
 }
 
 void SaveController::Save() {
   if (SaveDisableZoneHelper::saveDisabled) return;
-  const std::string bytes = SaveFormat::Serialize(saveData);
+  std::string bytes = SaveFormat::Serialize(saveData);
   if (bytes.empty()) {
     hw::LogError("save.dat not written: the record is larger than a save can be");  // the last save stays
     return;
   }
-  if (!hw::File::WriteAtomic(SavePath(), bytes)) hw::LogError("save.dat could not be written");
+  // The disk is the writer thread's: the frame only encodes and hands the bytes over.
+  hw::FileWriter::WriteAtomic(SavePath(), std::move(bytes), kFileName);
 }
 
 bool SaveController::Load() {
   const std::string path = SavePath();
+  hw::FileWriter::Wait();  // the last save is read back as it was asked for
   // Also when there is no save yet: the very first save may be the one that was killed.
   RemoveStaleTemporaries(path);
   if (!hw::File::Exists(path)) {

@@ -19,6 +19,8 @@ class SaveController : public hw::Component {
   SaveData loadedData;
 
   // Writes saveData to the file, unless saving is suspended (SaveDisableZoneHelper).
+  // Encodes on the spot and writes on a worker thread (hw::FileWriter): a save asked for
+  // while one is being written follows it, and only the latest of those waiting is written.
   // The file is replaced whole: a crash at any moment leaves the old save or the new one.
   void Save();
   // Reads the file into a new record and takes it. False, with the record in memory and

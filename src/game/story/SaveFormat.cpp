@@ -1,5 +1,8 @@
 #include "game/story/SaveFormat.h"
 
+#include <array>
+#include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -192,6 +195,302 @@ class Extractor {
   size_t text_ = 0;
 };
 
+
+// ---- record -> bytes, directly ----
+//
+// The same bytes as the graph and the general writer give, written in one pass over the
+// record: the writer's rules (see nrbf/README.md) worked out for this one layout. Objects
+// go out breadth first: the root, its 7 lists, their arrays, then the entries in list
+// order. Ids come from one counter; a reference takes the next id, or repeats the last one
+// when it names the same object twice in a row (equal strings are one object, and so is
+// the empty array every never-filled list of an element type shares).
+
+class DirectWriter {
+ public:
+  DirectWriter(const SaveData& d, std::string& out) : d_(d), out_(out) {}
+
+  bool Run() {
+    const hw::nrbf::Schema& schema = GetSchema();
+    const hw::nrbf::Limits& limits = schema.GetLimits();
+    maxString_ = limits.maxStringBytes;
+    size_t entries = 0, strings = 1;
+    for (const auto* q : {&d_.activeQuests, &d_.completedQuests}) entries += q->size(), strings += q->size();
+    for (const auto* l : ItemLists()) entries += l->size(), strings += 4 * l->size();
+    if (entries > kMaxEntries) return false;
+    InitStrings(strings);
+    out_.clear();
+    out_.reserve(1024 + 48 * strings + 64 * entries);
+
+    // Header, then the root (id 1) after its library (id 2).
+    const int32_t root = NextId();
+    U8(uint8_t(hw::nrbf::RecordType::SerializedStreamHeader));
+    I32(root), I32(-1), I32(1), I32(0);
+    lib_ = NextId();
+    prev_ = kNothing;
+    U8(uint8_t(hw::nrbf::RecordType::BinaryLibrary));
+    I32(lib_);
+    Lps(kLibrary);
+    Meta(kSaveData, root);
+    int32_t listIds[kLists];
+    for (int32_t& id : listIds) id = RefNew();
+    for (float f : {d_.playerPosition_X, d_.playerPosition_Y, d_.playerPosition_Z, d_.playerRotation_X, d_.playerRotation_Y,
+                    d_.playerRotation_Z, d_.playerRotation_W})
+      F32(f);
+    if (!Str(d_.playerParentTransformName)) return false;
+    I32(d_.hours), I32(d_.mins);
+
+    // The lists, then their arrays in the order first referenced.
+    struct ArrayOut {
+      int list;
+      int32_t id;
+      int32_t length;
+      uint32_t elem;
+    };
+    ArrayOut arrays[kLists];
+    int narrays = 0;
+    for (int i = 0; i < kLists; ++i) {
+      const bool quests = i < kQuestLists;
+      const int capacity = quests ? QuestList(i).Capacity() : ItemList(i).Capacity();
+      const int count = quests ? QuestList(i).Count() : ItemList(i).Count();
+      const int32_t version = quests ? QuestList(i).Version() : ItemList(i).Version();
+      const uint32_t cls = quests ? kQuestList : kItemList;
+      Instance(cls, listIds[i]);
+      if (capacity == 0) {
+        int32_t& shared = quests ? emptyQuests_ : emptyItems_;
+        const int64_t key = quests ? kEmptyQuests : kEmptyItems;
+        bool isNew;
+        const int32_t id = Ref(key, shared, isNew);
+        if (isNew) arrays[narrays++] = {-1, id, 0, quests ? kQuest : kItem};
+      } else {
+        arrays[narrays++] = {i, RefNew(), capacity, quests ? kQuest : kItem};
+      }
+      I32(count), I32(version);
+    }
+    int32_t firstEntry[kLists] = {};
+    for (int a = 0; a < narrays; ++a) {
+      const ArrayOut& arr = arrays[a];
+      U8(uint8_t(hw::nrbf::RecordType::BinaryArray));
+      I32(arr.id);
+      U8(0);
+      I32(1);
+      I32(arr.length);
+      U8(uint8_t(hw::nrbf::BinaryType::Class));
+      Lps(schema.Class(arr.elem).name);
+      I32(lib_);
+      const int count = arr.list < 0 ? 0 : arr.list < kQuestLists ? QuestList(arr.list).Count() : ItemList(arr.list).Count();
+      if (arr.list >= 0) firstEntry[arr.list] = counter_ + 1;
+      for (int k = 0; k < count; ++k) RefNew();
+      NullRun(arr.length - count);
+    }
+    // The entries, array by array.
+    for (int a = 0; a < narrays; ++a) {
+      const int i = arrays[a].list;
+      if (i < 0) continue;
+      if (i < kQuestLists) {
+        const auto& list = QuestList(i);
+        for (size_t k = 0; k < list.size(); ++k) {
+          Instance(kQuest, firstEntry[i] + int32_t(k));
+          if (!Str(list[k].questName)) return false;
+        }
+      } else {
+        const auto& list = ItemList(i);
+        for (size_t k = 0; k < list.size(); ++k)
+          if (!Item(list[k], firstEntry[i] + int32_t(k))) return false;
+      }
+    }
+    U8(uint8_t(hw::nrbf::RecordType::MessageEnd));
+    return out_.size() <= limits.maxBytes;
+  }
+
+ private:
+  static constexpr int64_t kNothing = -1;  // the last reference named no object that can come again
+  static constexpr int64_t kEmptyQuests = -2;
+  static constexpr int64_t kEmptyItems = -3;
+
+  struct Slot {
+    const std::string* text = nullptr;
+    int32_t id = 0;  // 0: not written yet
+  };
+
+  std::array<const hw::nrbf::List<InventoryItemToSave>*, 5> ItemLists() const {
+    return {&d_.objectsInInventory, &d_.bullets, &d_.batteries, &d_.objectsOutInventory, &d_.nonInvObjs};
+  }
+  const hw::nrbf::List<QuestSaveData>& QuestList(int i) const { return i == 0 ? d_.activeQuests : d_.completedQuests; }
+  const hw::nrbf::List<InventoryItemToSave>& ItemList(int i) const { return *ItemLists()[size_t(i - kQuestLists)]; }
+
+  void U8(uint8_t v) { out_.push_back(char(v)); }
+  void I32(int32_t v) {
+    const uint32_t u = uint32_t(v);
+    const char b[4] = {char(u), char(u >> 8), char(u >> 16), char(u >> 24)};
+    out_.append(b, 4);
+  }
+  void F32(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    I32(int32_t(u));
+  }
+  void Lps(std::string_view s) {
+    uint32_t n = uint32_t(s.size());
+    do {
+      const uint8_t b = n & 0x7F;
+      n >>= 7;
+      U8(n ? b | 0x80 : b);
+    } while (n);
+    out_.append(s);
+  }
+  void NullRun(int32_t n) {
+    if (n <= 0) return;
+    if (n == 1) {
+      U8(uint8_t(hw::nrbf::RecordType::ObjectNull));
+    } else if (n < 256) {
+      U8(uint8_t(hw::nrbf::RecordType::ObjectNullMultiple256));
+      U8(uint8_t(n));
+    } else {
+      U8(uint8_t(hw::nrbf::RecordType::ObjectNullMultiple));
+      I32(n);
+    }
+  }
+
+  int32_t NextId() { return ++counter_; }
+  // A reference to an object met for the first time: it takes the next id.
+  int32_t RefNew() {
+    prev_ = kNothing;
+    const int32_t id = NextId();
+    U8(uint8_t(hw::nrbf::RecordType::MemberReference));
+    I32(id);
+    return id;
+  }
+  // A reference to an object that may come again (a string, a shared empty array).
+  int32_t Ref(int64_t key, int32_t& id, bool& isNew) {
+    isNew = false;
+    if (id != 0 && prev_ == key) {
+      U8(uint8_t(hw::nrbf::RecordType::MemberReference));
+      I32(id);
+      return id;
+    }
+    const int32_t next = NextId();
+    prev_ = key;
+    if (id == 0) {
+      id = next;
+      isNew = true;
+    }
+    U8(uint8_t(hw::nrbf::RecordType::MemberReference));
+    I32(id);
+    return id;
+  }
+
+  // The class metadata at the first object of a class, ClassWithId after it.
+  void Instance(uint32_t cls, int32_t id) {
+    if (metaId_[cls] != 0) {
+      U8(uint8_t(hw::nrbf::RecordType::ClassWithId));
+      I32(id);
+      I32(metaId_[cls]);
+      return;
+    }
+    Meta(cls, id);
+  }
+  void Meta(uint32_t cls, int32_t id) {
+    const hw::nrbf::ClassDecl& c = GetSchema().Class(cls);
+    const bool system = c.library.empty();
+    U8(uint8_t(system ? hw::nrbf::RecordType::SystemClassWithMembersAndTypes : hw::nrbf::RecordType::ClassWithMembersAndTypes));
+    I32(id);
+    Lps(c.name);
+    I32(int32_t(c.members.size()));
+    for (const MemberDecl& m : c.members) Lps(m.name);
+    for (const MemberDecl& m : c.members) U8(uint8_t(m.type));
+    for (const MemberDecl& m : c.members) {
+      switch (m.type) {
+        case hw::nrbf::BinaryType::Primitive:
+        case hw::nrbf::BinaryType::PrimitiveArray: U8(uint8_t(m.primitive)); break;
+        case hw::nrbf::BinaryType::SystemClass: Lps(m.typeName); break;
+        case hw::nrbf::BinaryType::Class:
+          Lps(m.typeName);
+          I32(lib_);  // every class of the file is in the one library
+          break;
+        default: break;
+      }
+    }
+    if (!system) I32(lib_);
+    metaId_[cls] = id;
+  }
+
+  bool Item(const InventoryItemToSave& it, int32_t id) {
+    Instance(kItem, id);
+    if (!Str(it.name) || !Str(it.ID)) return false;
+    // The type is a value written in place: it takes a fresh, negated id.
+    prev_ = kNothing;
+    Instance(kItemType, -NextId());
+    I32(int32_t(it.type));
+    U8(it.charged ? 1 : 0);
+    if (!Str(it.usedInObjID)) return false;
+    for (float f : {it.ChargeLevel, it.px, it.py, it.pz, it.rx, it.ry, it.rz, it.rw}) F32(f);
+    return Str(it.parentTransformName);
+  }
+
+  bool Str(const std::optional<std::string>& s) {
+    if (!s) {
+      U8(uint8_t(hw::nrbf::RecordType::ObjectNull));
+      return true;
+    }
+    Slot& slot = Find(*s);
+    if (slot.id != 0 && prev_ == slot.id) {
+      U8(uint8_t(hw::nrbf::RecordType::MemberReference));
+      I32(slot.id);
+      return true;
+    }
+    const int32_t next = NextId();
+    if (slot.id != 0) {
+      prev_ = slot.id;
+      U8(uint8_t(hw::nrbf::RecordType::MemberReference));
+      I32(slot.id);
+      return true;
+    }
+    slot.id = next;
+    prev_ = next;
+    U8(uint8_t(hw::nrbf::RecordType::BinaryObjectString));
+    I32(next);
+    if (hw::nrbf::IsValidUtf8(*s)) {
+      if (s->size() > maxString_) return false;
+      Lps(*s);
+    } else {
+      // Never write what the reader refuses: a name cut inside a letter still saves.
+      const std::string repaired = hw::nrbf::RepairUtf8(*s);
+      if (repaired.size() > maxString_) return false;
+      Lps(repaired);
+    }
+    return true;
+  }
+
+  // Equal strings are one object: an open-addressing table over the record's own strings.
+  void InitStrings(size_t n) {
+    size_t cap = 16;
+    while (cap < 2 * n) cap *= 2;
+    table_.assign(cap, Slot{});
+  }
+  Slot& Find(const std::string& s) {
+    const size_t mask = table_.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(s) & mask;; i = (i + 1) & mask) {
+      Slot& slot = table_[i];
+      if (!slot.text) {
+        slot.text = &s;
+        return slot;
+      }
+      if (*slot.text == s) return slot;
+    }
+  }
+
+  const SaveData& d_;
+  std::string& out_;
+  std::vector<Slot> table_;
+  int32_t metaId_[6] = {};
+  int32_t counter_ = 0;
+  int32_t lib_ = 0;
+  int64_t prev_ = kNothing;
+  int32_t emptyQuests_ = 0;
+  int32_t emptyItems_ = 0;
+  uint32_t maxString_ = 0;
+};
+
 }  // namespace
 
 const hw::nrbf::Schema& GetSchema() {
@@ -199,7 +498,7 @@ const hw::nrbf::Schema& GetSchema() {
   return schema;
 }
 
-std::string Serialize(const SaveData& d) {
+std::string SerializeThroughGraph(const SaveData& d) {
   Graph g;
   g.objects.reserve(64 + 4 * (d.objectsInInventory.size() + d.bullets.size() + d.batteries.size() +
                               d.objectsOutInventory.size() + d.nonInvObjs.size()));
@@ -236,8 +535,15 @@ std::string Serialize(const SaveData& d) {
   return out;
 }
 
+std::string Serialize(const SaveData& d) {
+  std::string out;
+  if (!DirectWriter(d, out).Run()) return {};
+  return out;
+}
+
 bool Deserialize(std::string_view bytes, SaveData& out, std::string& error) {
-  Graph g;
+  // The reader reuses a graph's storage: one per thread, kept between loads.
+  thread_local Graph g;
   if (!hw::nrbf::Read(bytes, GetSchema(), g, error)) return false;
   const auto& m = g.objects[g.root].members;
   Extractor x(g, error);

@@ -19,6 +19,9 @@ const hw::nrbf::Schema& GetSchema();
 // string that is not UTF-8 has its bad bytes replaced by U+FFFD. Empty when the record is
 // beyond what Deserialize accepts (too many entries, too large).
 std::string Serialize(const SaveData& data);
+// The same bytes through the general codec (an object graph, then nrbf::Write): slower,
+// kept as the reference the direct writer is checked against.
+std::string SerializeThroughGraph(const SaveData& data);
 // Reads a whole file. On failure returns false with a reason and leaves out untouched.
 bool Deserialize(std::string_view bytes, SaveData& out, std::string& error);
 

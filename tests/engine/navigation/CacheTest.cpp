@@ -158,3 +158,43 @@ TEST_F(CacheTest, SceneBakeIsCachedUnderThePersistentFolderWithASafeName) {
 
 }  // namespace
 }  // namespace hwtest
+
+namespace hwtest {
+namespace {
+
+// Open land baked once and copied (the default) gives the same mesh, byte for byte in the
+// cache file, as every tile baked on its own: a town-like plot with houses, a hole and a
+// raised yard, its ground split in two quads at different heights.
+TEST(FlatTileReuse, GivesTheMeshOfAFullBake) {
+  const auto dir = std::filesystem::temp_directory_path() / ("hw_navreuse_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  hw::NavMeshGeometry g;
+  g.AddBox({0, -0.5f, 0}, {90, 1, 60});
+  g.AddBox({70, -0.3f, 0}, {50, 1, 60});  // a second ground, a little higher
+  g.AddBox({10, 1.5f, 10}, {8, 3, 6});
+  g.AddBox({-20, 1.5f, -5}, {5, 3, 12}, glm::angleAxis(0.4f, glm::vec3(0, 1, 0)));
+  g.AddBox({30, 0.25f, -20}, {12, 0.5f, 12});
+  std::string bytes[2];
+  int polygons[2] = {0, 0};
+  for (int reuse = 0; reuse < 2; ++reuse) {
+    hw::World world;
+    auto* nav = world.AddModule<hw::NavigationWorld>();
+    nav->useCache = true;
+    nav->settings.cellSize = 0.15f;
+    nav->settings.tileSize = 32;
+    nav->settings.reuseFlatTiles = reuse == 1;
+    const std::string file = (dir / ("navmesh-" + std::to_string(reuse) + ".bin")).string();
+    hw::NavMeshBakeReport r = nav->Bake(g, file);
+    ASSERT_TRUE(r.ok);
+    polygons[reuse] = r.polygons;
+    bytes[reuse] = hw::File::ReadAll(file).value_or("");
+  }
+  std::filesystem::remove_all(dir);
+  EXPECT_GT(polygons[0], 0);
+  EXPECT_EQ(polygons[1], polygons[0]);
+  ASSERT_FALSE(bytes[0].empty());
+  EXPECT_TRUE(bytes[1] == bytes[0]) << "the cache files differ";
+}
+
+}  // namespace
+}  // namespace hwtest

@@ -1,4 +1,5 @@
 #include "engine/storage/File.h"
+#include "engine/storage/FileWriter.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -108,6 +109,50 @@ TEST(File, AWriterKilledMidwayLeavesAWholeFile) {
     ASSERT_TRUE(got.has_value());
     EXPECT_TRUE(*got == a || *got == b) << "size " << got->size() << " after " << delayUs << " us";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- writes off the frame ----
+
+TEST(FileWriter, OnlyTheLatestOfTheWaitingBytesIsWritten) {
+  TempDir dir;
+  const std::string path = dir / "save.dat";
+  const std::string other = dir / "other.dat";
+  const uint64_t before = hw::FileWriter::Finished();
+  // Each write is long enough that the next ones come while it is under way.
+  constexpr int kSaves = 20;
+  for (int i = 0; i < kSaves; ++i) {
+    hw::FileWriter::WriteAtomic(path, std::string(2u << 20, char('a' + i)) + std::to_string(i));
+    if (i == 5) hw::FileWriter::WriteAtomic(other, "kept apart");  // another file is not replaced
+  }
+  hw::FileWriter::Wait();
+  EXPECT_EQ(File::ReadAll(path).value_or(""), std::string(2u << 20, char('a' + kSaves - 1)) + std::to_string(kSaves - 1));
+  EXPECT_EQ(File::ReadAll(other).value_or(""), "kept apart");
+  EXPECT_LT(hw::FileWriter::Finished() - before, uint64_t(kSaves)) << "waiting bytes were replaced, not queued";
+  EXPECT_EQ(EntriesIn(dir.path), 2u) << "no temporary file left";
+}
+
+TEST(FileWriter, CancelledBytesNeverReachTheFile) {
+  TempDir dir;
+  const std::string path = dir / "save.dat";
+  for (int round = 0; round < 10; ++round) {
+    hw::FileWriter::WriteAtomic(path, std::string(1u << 20, 'x'));
+    hw::FileWriter::WriteAtomic(path, std::string(1u << 20, 'y'));
+    hw::FileWriter::Cancel(path);
+    File::Delete(path);
+    hw::FileWriter::Wait();
+    EXPECT_FALSE(File::Exists(path)) << "round " << round;
+  }
+}
+
+TEST(FileWriter, AFailedWriteIsLogged) {
+  LogCapture log;
+  hw::FileWriter::WriteAtomic("/proc/hw-no-such-folder/save.dat", "bytes", "save.dat");
+  hw::FileWriter::Wait();
+  EXPECT_TRUE(log.Has("error: ", "save.dat could not be written"));
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ TEST_F(SettingsFault, ALockedStoreTurnsMemoryOnlyAtTheFirstBusyWrite) {
   LogCapture log;
   for (int second = 0; second < 50; ++second) Settings::SetInt("GameTime", 12345 + second);
   Settings::SetString("Language", "es");
+  Settings::Flush();  // the writer thread meets the lock
   EXPECT_EQ(Settings::OpenFile(), "") << "no write after the first asks the locked file again";
   EXPECT_EQ(Lines(log, "locked by another program"), 1u);
   EXPECT_EQ(log.lines.size(), 1u);
@@ -62,6 +63,7 @@ TEST_F(SettingsFault, ALockedStoreTurnsMemoryOnlyAtTheFirstBusyWrite) {
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   Settings::SetInt("GameTime", 1);
+  Settings::Flush();
   EXPECT_EQ(Settings::OpenFile(), "");
   EXPECT_EQ(log.lines.size(), 1u);
   // ...and the file holds what was stored before the lock.

@@ -176,8 +176,8 @@ TEST_F(SettingsTest, OverwritingKeepsOneValue) {
 // --- Two processes ------------------------------------------------------------
 //
 // The second process is this test binary run again with HW_SETTINGS_CHILD set: it
-// opens the store, checks what the parent wrote, writes its own keys and then kills
-// itself, so nothing is closed or flushed on the way out. A fresh exec, not a bare
+// opens the store, checks what the parent wrote, writes its own keys, waits for the
+// writer thread to store them and then kills itself, so nothing is closed on the way out. A fresh exec, not a bare
 // fork, because an SQLite connection must not be carried into a forked child.
 
 constexpr const char* kChildEnv = "HW_SETTINGS_CHILD";
@@ -202,6 +202,7 @@ const std::vector<Entry>& ChildEntries() {
   if (Settings::GetInt("GameTime") != 12345) ok = false;
   if (!ok) ::_exit(3);
   for (const Entry& e : ChildEntries()) Put(e);
+  Settings::Flush();
   ::kill(::getpid(), SIGKILL);
   ::_exit(4);
 }();
@@ -222,6 +223,7 @@ int RunChild(const std::string& file) {
 
 TEST_F(SettingsTest, WritesAreSeenByAnotherProcessAndSurviveItsCrash) {
   for (const Entry& e : Entries()) Put(e);
+  Settings::Flush();
   // The parent keeps its connection open: the child must see committed writes anyway.
   int status = RunChild(file);
   ASSERT_TRUE(WIFSIGNALED(status)) << "child exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
@@ -232,6 +234,83 @@ TEST_F(SettingsTest, WritesAreSeenByAnotherProcessAndSurviveItsCrash) {
   for (const Entry& e : ChildEntries()) ExpectStored(e);
   for (const Entry& e : Entries())
     if (e.key != "GameTime") ExpectStored(e);
+}
+
+// --- A kill during a burst of writes --------------------------------------------
+//
+// The child (this binary again, with HW_SETTINGS_BURST set) writes generation after
+// generation of the same keys: 33 ints, as the doors store their locks, then a long text.
+// Killed at any moment, the store must open clean and hold a prefix of that sequence: the
+// keys up to some point at generation g, the rest at g - 1.
+
+constexpr const char* kBurstEnv = "HW_SETTINGS_BURST";
+constexpr int kBurstInts = 33;
+
+std::string BurstKey(int k) { return "door." + std::to_string(k) + ".locked"; }
+std::string BurstText(int gen) { return std::string(8000, char('a' + gen % 26)) + std::to_string(gen); }
+
+[[maybe_unused]] const bool kBurstRan = [] {
+  const char* file = std::getenv(kBurstEnv);
+  if (!file) return false;
+  Settings::Open(file);
+  if (const char* fd = std::getenv("HW_SETTINGS_BURST_FD")) {  // tell the parent the burst begins
+    if (::write(std::atoi(fd), "s", 1) != 1) ::_exit(2);
+  }
+  for (int gen = Settings::GetInt(BurstKey(0)) + 1;; ++gen) {
+    for (int k = 0; k < kBurstInts; ++k) Settings::SetInt(BurstKey(k), gen);
+    Settings::SetString("burst.text", BurstText(gen));
+    ::usleep(100);  // a frame's worth of other work, so the queue does not run away
+  }
+}();
+
+TEST_F(SettingsTest, AKillDuringABurstOfWritesLeavesOldOrNewValues) {
+  Settings::Close();
+  int progressed = 0;
+  for (int delayMs : {15, 40, 70, 110, 160, 230}) {
+    SCOPED_TRACE("killed after " + std::to_string(delayMs) + " ms");
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      ::setenv(kBurstEnv, file.c_str(), 1);
+      ::setenv("HW_SETTINGS_BURST_FD", std::to_string(fds[1]).c_str(), 1);
+      char self[] = "/proc/self/exe";
+      char* argv[] = {self, nullptr};
+      ::execv(self, argv);
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    char started;
+    ASSERT_EQ(::read(fds[0], &started, 1), 1) << "the child did not start";
+    ::close(fds[0]);
+    ::usleep(useconds_t(delayMs) * 1000);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    LogCapture log;
+    Settings::Open(file);
+    EXPECT_EQ(log.Count(kWarning) + log.Count(kError), 0u) << "the store opens as it was left";
+    EXPECT_FALSE(hw::File::Exists(file + ".corrupt-1"));
+    std::vector<int> gens;
+    for (int k = 0; k < kBurstInts; ++k) gens.push_back(Settings::GetInt(BurstKey(k)));
+    const std::string text = Settings::GetString("burst.text");
+    int textGen = 0;
+    if (!text.empty()) {
+      textGen = std::atoi(text.c_str() + 8000);
+      EXPECT_EQ(text, BurstText(textGen)) << "the text is one generation's, whole";
+    }
+    gens.push_back(textGen);
+    for (size_t i = 1; i < gens.size(); ++i) {
+      EXPECT_LE(gens[i], gens[i - 1]) << "key " << i << " is newer than one written before it";
+      EXPECT_GE(gens[i], gens[0] - 1) << "key " << i << " lost more than one generation";
+    }
+    progressed += gens[0] > 0;
+    Settings::Close();
+  }
+  EXPECT_GT(progressed, 0) << "the child never got a write in";
 }
 
 // --- Unreadable store files ---------------------------------------------------

@@ -2,6 +2,11 @@
 // the neighbour's silent passage.
 #include "DoorFixture.h"
 
+#include <cmath>
+
+#include "engine/navigation/NavigationWorld.h"
+#include "game/core/TownPlaces.h"
+
 namespace hwtest {
 namespace {
 
@@ -246,6 +251,66 @@ TEST_F(DoorTest, PausedTimeHoldsTheSwing) {
   hw::Time::timeScale = 1.0f;
   EXPECT_NEAR(Yaw(d), at, 1e-4f);
   EXPECT_TRUE(d->worked);
+}
+
+}  // namespace
+}  // namespace hwtest
+
+namespace hwtest {
+namespace {
+
+// ---- the carve of a swinging door ----
+
+// The leaf's obstacle carves where a swing ends, and not on the frames of the swing (one
+// turned back may carve once more where it turned); with the town's settings the carve is
+// rebuilt a tile layer per frame.
+TEST_F(DoorTest, TheObstacleIsCarvedWhereTheSwingEndsNotAllTheWay) {
+  auto* nav = world.AddModule<hw::NavigationWorld>();
+  nav->settings = TownPlaces::NavSettings();
+  hw::NavMeshGeometry floor;
+  floor.AddBox({0, -0.1f, 0}, {20, 0.2f, 20});
+  ASSERT_TRUE(nav->Bake(floor).ok);
+  DoorController* d = Door();
+  hw::NavMeshObstacle* ob = d->Obstacle();
+  ob->size = {1.0f, 2.0f, 0.1f};
+  Step();
+  ASSERT_FALSE(ob->IsCarving());
+  auto expectCarvedAtTheLeaf = [&] {
+    const hw::Transform* leaf = ob->transform;
+    const glm::vec3 f = leaf->Rotation() * glm::vec3(0, 0, 1);
+    EXPECT_NEAR(std::remainder(ob->CarvedYaw() - std::atan2(f.x, f.z), 2.0f * float(M_PI)), 0.0f, 1e-3f);
+    EXPECT_LT(glm::distance(ob->CarvedCenter(), leaf->TransformPoint(ob->center)), 1e-3f);
+  };
+
+  d->OpenCloseDoor(false);
+  int versions = 0;
+  for (uint32_t last = nav->MeshVersion(); d->worked; Step()) {
+    EXPECT_EQ(ob->CarveCount(), 0) << "nothing is carved while the leaf swings";
+    versions += nav->MeshVersion() != last, last = nav->MeshVersion();
+  }
+  Step(4);  // the layers it touches, one a frame
+  EXPECT_TRUE(ob->IsCarving());
+  EXPECT_EQ(ob->CarveCount(), 1);
+  expectCarvedAtTheLeaf();
+  EXPECT_EQ(versions, 0);
+
+  // Half shut, then opened again: the carve stays where it was, and it is still right.
+  d->OpenCloseDoor(false);
+  Step(30);
+  d->OpenCloseDoor(false);
+  Seconds(1.5f);
+  Step(4);
+  EXPECT_FALSE(d->worked);
+  EXPECT_LE(ob->CarveCount(), 3) << "a few carves for the two swings, not one a frame";
+  expectCarvedAtTheLeaf();
+  const int carves = ob->CarveCount();
+
+  // Shut: no carve at all (the neighbour may open it).
+  d->OpenCloseDoor(false);
+  Seconds(1.5f);
+  EXPECT_TRUE(d->closed);
+  EXPECT_FALSE(ob->IsCarving());
+  EXPECT_EQ(ob->CarveCount(), carves);
 }
 
 }  // namespace

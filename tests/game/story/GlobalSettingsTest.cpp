@@ -4,6 +4,7 @@
 #include "StoryTestUtil.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "engine/storage/FileWriter.h"
 #include "engine/tasks/Time.h"
 #include "game/story/GlobalSettings.h"
 #include "game/story/SaveController.h"
@@ -127,6 +128,7 @@ TEST_F(GlobalSettingsStore, ResetKeepsLanguageAndAvatarOnly) {
   Settings::SetFloat("GeneratorFuel", 3.5f);
   SaveController saver;
   saver.Save();
+  hw::FileWriter::Wait();
   ASSERT_TRUE(hw::File::Exists(SaveController::SavePath()));
   raised = 0;
 

@@ -14,6 +14,7 @@
 #include "StoryTestUtil.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "engine/storage/FileWriter.h"
 #include "game/story/SaveController.h"
 #include "game/story/SaveDisableZoneHelper.h"
 #include "game/story/SaveFormat.h"
@@ -52,6 +53,7 @@ TEST_F(SaveControllerFile, SaveThenLoadInAFreshControllerGivesTheRecord) {
   SaveController a;
   a.saveData = storytest::Sample();
   a.Save();
+  hw::FileWriter::Wait();
   ASSERT_TRUE(hw::File::Exists(dir / "save.dat"));
   SaveController b;
   ASSERT_TRUE(b.Load());
@@ -66,9 +68,11 @@ TEST_F(SaveControllerFile, LaterShorterSaveStillLoads) {
   SaveController c;
   c.saveData = Items(200, "long");
   c.Save();
+  hw::FileWriter::Wait();
   const auto longSize = std::filesystem::file_size(dir / "save.dat");
   c.saveData = Items(1, "short");
   c.Save();
+  hw::FileWriter::Wait();
   EXPECT_LT(std::filesystem::file_size(dir / "save.dat"), longSize);
   SaveController d;
   ASSERT_TRUE(d.Load());
@@ -165,8 +169,10 @@ TEST_F(SaveControllerFile, KilledWhileSavingAlwaysLeavesALoadableSave) {
   const auto start = std::chrono::steady_clock::now();
   first.saveData = b;
   first.Save();
+  hw::FileWriter::Wait();
   first.saveData = a;
   first.Save();
+  hw::FileWriter::Wait();
   const auto pairUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
   std::mt19937 rng(12345);
   std::uniform_int_distribution<long> delayUs(0, std::max<long>(1, long(pairUs.count())));
@@ -182,6 +188,7 @@ TEST_F(SaveControllerFile, KilledWhileSavingAlwaysLeavesALoadableSave) {
       for (uint64_t i = 0;; ++i) {
         saver.saveData = (i % 2) ? a : b;
         saver.Save();
+        hw::FileWriter::Wait();
         if (write(fds[1], "s", 1) != 1) _exit(1);
       }
     }
@@ -226,6 +233,7 @@ class SaveZone : public ::testing::Test {
   }
   // The hours stored in the file, or -1 when there is none.
   int HoursOnDisk() {
+    hw::FileWriter::Wait();
     auto bytes = hw::File::ReadAll(dir / "save.dat");
     if (!bytes) return -1;
     SaveData d;

@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <limits>
+#include <optional>
+#include <random>
 
 #include "game/story/SaveFormat.h"
 #include "game/story/SaveJson.h"
@@ -288,3 +291,104 @@ TEST(SaveJson, RefusesWhatIsNotASaveObject) {
 }
 
 }  // namespace
+
+// ---- the direct writer against the general codec ----------------------------------------
+
+// Records of every shape the writer has a rule for: equal strings next to each other and
+// apart (one object, and a reference that repeats the last id), absent and empty strings,
+// text that is not UTF-8, names long enough for a two-byte length, lists never filled
+// (the shared empty array), emptied and shrunk lists, null runs past 255, odd floats.
+class RecordMaker {
+ public:
+  explicit RecordMaker(uint32_t seed) : rng_(seed) {}
+
+  SaveData Make() {
+    SaveData d;
+    for (auto* l : {&d.activeQuests, &d.completedQuests}) FillList(*l, [&] { return QuestSaveData{Text()}; });
+    for (auto* l : {&d.objectsInInventory, &d.bullets, &d.batteries, &d.objectsOutInventory, &d.nonInvObjs})
+      FillList(*l, [&] { return Item(); });
+    d.playerPosition_X = Float(), d.playerPosition_Y = Float(), d.playerPosition_Z = Float();
+    d.playerRotation_X = Float(), d.playerRotation_Y = Float(), d.playerRotation_Z = Float(), d.playerRotation_W = Float();
+    d.playerParentTransformName = Text();
+    d.hours = int(rng_()) % 24, d.mins = int(rng_());
+    return d;
+  }
+
+ private:
+  int Pick(int n) { return int(rng_() % uint32_t(n)); }
+
+  std::optional<std::string> Text() {
+    static const char* const kPool[] = {"", "Key", "Key", "Container", "5f0c2a8e-7d1b-4c3e", "null",
+                                        "Ключ 🦉", "bad \xff\xfe text", "cut \xe2\x82"};
+    const int r = Pick(12);
+    if (r == 9) return std::nullopt;
+    if (r == 10) return std::string(size_t(120 + Pick(300)), char('a' + Pick(3)));  // lengths past 127
+    if (r == 11) return "item" + std::to_string(Pick(40));
+    return std::string(kPool[r]);
+  }
+
+  float Float() {
+    switch (Pick(8)) {
+      case 0: return std::numeric_limits<float>::quiet_NaN();
+      case 1: return -0.0f;
+      case 2: return std::numeric_limits<float>::infinity();
+      default: return float(int(rng_() % 20001) - 10000) / 7.0f;
+    }
+  }
+
+  InventoryItemToSave Item() {
+    InventoryItemToSave it;
+    it.name = Text(), it.ID = Pick(3) ? Text() : it.name, it.usedInObjID = Text();
+    it.parentTransformName = Pick(3) ? Text() : it.usedInObjID;
+    it.type = InventoryObjType(Pick(12));
+    it.charged = Pick(2) == 1;
+    it.ChargeLevel = Float();
+    it.SetPose({Float(), Float(), Float()}, {Float(), Float(), Float(), Float()});
+    return it;
+  }
+
+  template <class T, class F> void FillList(hw::nrbf::List<T>& l, F make) {
+    switch (Pick(6)) {
+      case 0: return;  // never filled
+      case 1:          // filled, then emptied: the array keeps its slots
+        for (int i = Pick(9); i >= 0; --i) l.Add(make());
+        l.Clear();
+        return;
+      case 2:  // a capacity far past the entries: a long null run
+        l.SetCapacity(300 + Pick(400));
+        for (int i = Pick(5); i >= 0; --i) l.Add(make());
+        return;
+      default:
+        for (int i = Pick(30); i >= 0; --i) l.Add(make());
+        if (Pick(2)) l.RemoveAt(Pick(l.Count() + 1));
+        return;
+    }
+  }
+
+  std::mt19937 rng_;
+};
+
+TEST(SaveFormatDirect, WritesTheGeneralCodecsBytesForVariedRecords) {
+  for (uint32_t seed = 1; seed <= 250; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const SaveData d = RecordMaker(seed).Make();
+    const std::string direct = SaveFormat::Serialize(d);
+    const std::string general = SaveFormat::SerializeThroughGraph(d);
+    ASSERT_FALSE(general.empty());
+    const size_t same = size_t(std::mismatch(direct.begin(), direct.end(), general.begin(), general.end()).first - direct.begin());
+    ASSERT_TRUE(direct == general) << direct.size() << " bytes against " << general.size() << ", the first difference at byte "
+                                   << same;
+    // What it wrote reads back to a record that writes the same bytes again.
+    SaveData back;
+    std::string err;
+    ASSERT_TRUE(SaveFormat::Deserialize(direct, back, err)) << err;
+    ASSERT_TRUE(SaveFormat::Serialize(back) == direct);
+  }
+}
+
+TEST(SaveFormatDirect, RefusesWhatTheGeneralCodecRefuses) {
+  SaveData d;
+  d.playerParentTransformName = std::string((1u << 20) + 1, 'x');  // one string past the reader's limit
+  EXPECT_TRUE(SaveFormat::SerializeThroughGraph(d).empty());
+  EXPECT_TRUE(SaveFormat::Serialize(d).empty());
+}

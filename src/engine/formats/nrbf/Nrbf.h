@@ -212,7 +212,9 @@ struct Graph {
 // ---- reading and writing -----------------------------------------------------------------
 
 // Reads one stream from the start of bytes and stops at its MessageEnd; bytes after it are
-// ignored. On failure returns false with a one-line reason and leaves out unspecified.
+// ignored. On failure returns false with a one-line reason and leaves out unspecified. The
+// storage of objects already in out is reused, so reading into the same graph again
+// allocates little.
 bool Read(std::string_view bytes, const Schema& schema, Graph& out, std::string& error);
 
 // Writes the graph reachable from graph.root as the standard serializer lays it out:

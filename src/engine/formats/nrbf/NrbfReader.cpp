@@ -19,10 +19,16 @@ class Reader {
   bool Run() {
     if (size_t(end_ - begin_) > s_.GetLimits().maxBytes) return Fail("stream larger than the limit");
     if (s_.Root() < 0) return Fail("the schema has no root class");
-    g_.objects.clear();
+    // A graph read into before keeps its objects' storage: they are reused in order (a save
+    // read again and again allocates next to nothing), and the tail is dropped at the end.
+    used_ = 0;
     // Every object takes at least five bytes of the stream, so this is bounded by bytes
     // that exist; a quarter of that bound covers real saves without regrowing.
     g_.objects.reserve(std::min<size_t>(size_t(end_ - begin_) / 20, s_.GetLimits().maxObjects));
+    pending_.reserve(g_.objects.capacity());
+    // Writers number objects from 1 up, so ids below the object bound go in a table; an id
+    // past it (legal, rare) goes in the map. Both are bounded by bytes that exist.
+    denseIds_.assign(std::min<size_t>(size_t(end_ - begin_) / 5 + 2, s_.GetLimits().maxObjects + 2), kNoIndex);
     uint8_t t;
     if (!U8(t)) return false;
     if (t != uint8_t(RecordType::SerializedStreamHeader)) return Fail("no stream header");
@@ -38,6 +44,7 @@ class Reader {
         return false;
       }
     }
+    g_.objects.resize(used_);
     return Resolve();
   }
 
@@ -116,16 +123,21 @@ class Reader {
 
   // ---- objects ----
   bool NewObject(Object::Kind kind, int32_t id, bool referable, uint32_t& index) {
-    if (g_.objects.size() >= s_.GetLimits().maxObjects) return Fail("more objects than the limit");
+    if (used_ >= s_.GetLimits().maxObjects) return Fail("more objects than the limit");
     if (referable) {
       if (id <= 0) return Fail("bad object id");
-      if (!ids_.emplace(id, uint32_t(g_.objects.size())).second) return Fail("object id used twice");
+      if (!AddId(id, uint32_t(used_))) return Fail("object id used twice");
     }
-    index = uint32_t(g_.objects.size());
-    Object o;
+    index = uint32_t(used_);
+    if (used_ == g_.objects.size()) g_.objects.emplace_back();
+    Object& o = g_.objects[used_++];
     o.kind = kind;
     o.id = id;
-    g_.objects.push_back(std::move(o));
+    o.cls = 0;
+    o.members.clear();
+    o.length = 0;
+    o.items.clear();
+    o.text.clear();
     return true;
   }
 
@@ -412,9 +424,9 @@ class Reader {
 
   bool Resolve() {
     for (const Pending& r : pending_) {
-      auto it = ids_.find(r.ref);
-      if (it == ids_.end()) return Fail("reference to missing object " + std::to_string(r.ref));
-      const Object& target = g_.objects[it->second];
+      const uint32_t found = FindId(r.ref);
+      if (found == kNoIndex) return Fail("reference to missing object " + std::to_string(r.ref));
+      const Object& target = g_.objects[found];
       bool ok = false;
       switch (r.want) {
         case Want::String: ok = target.kind == Object::Kind::String; break;
@@ -424,15 +436,15 @@ class Reader {
       if (!ok) return Fail("reference to object " + std::to_string(r.ref) + " of the wrong kind");
       Object& o = g_.objects[r.object];
       if (r.slot >= 0)
-        o.members[size_t(r.slot)] = Value::Obj(it->second);
+        o.members[size_t(r.slot)] = Value::Obj(found);
       else
-        o.items[size_t(-1 - r.slot)].second = Value::Obj(it->second);
+        o.items[size_t(-1 - r.slot)].second = Value::Obj(found);
     }
-    auto root = ids_.find(rootId_);
-    if (root == ids_.end()) return Fail("no root object");
-    const Object& r = g_.objects[root->second];
+    const uint32_t root = FindId(rootId_);
+    if (root == kNoIndex) return Fail("no root object");
+    const Object& r = g_.objects[root];
     if (r.kind != Object::Kind::Instance || int(r.cls) != s_.Root()) return Fail("root is not a " + s_.Class(uint32_t(s_.Root())).name);
-    g_.root = root->second;
+    g_.root = root;
     return true;
   }
 
@@ -445,7 +457,23 @@ class Reader {
   int32_t rootId_ = 0;
   std::unordered_map<int32_t, std::string> libraries_;
   std::unordered_map<int32_t, uint32_t> metadata_;
-  std::unordered_map<int32_t, uint32_t> ids_;
+  static constexpr uint32_t kNoIndex = ~0u;
+  bool AddId(int32_t id, uint32_t index) {
+    if (size_t(id) < denseIds_.size()) {
+      if (denseIds_[size_t(id)] != kNoIndex) return false;
+      denseIds_[size_t(id)] = index;
+      return true;
+    }
+    return ids_.emplace(id, index).second;
+  }
+  uint32_t FindId(int32_t id) const {
+    if (id > 0 && size_t(id) < denseIds_.size()) return denseIds_[size_t(id)];
+    auto it = ids_.find(id);
+    return it == ids_.end() ? kNoIndex : it->second;
+  }
+  size_t used_ = 0;                  // objects of this stream so far
+  std::vector<uint32_t> denseIds_;  // by id, for ids below its size
+  std::unordered_map<int32_t, uint32_t> ids_;  // the rest
   std::vector<Pending> pending_;
   std::vector<Frame> stack_;
 };
