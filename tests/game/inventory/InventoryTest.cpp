@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/storage/File.h"
+#include "engine/storage/FileWriter.h"
 #include "engine/storage/Paths.h"
 #include "engine/system/Device.h"
 #include "engine/ui/Text.h"
@@ -455,6 +456,7 @@ TEST_F(InventoryTest, AContinuedGameRestoresTheSavedItemsAndSkipsWhatItCannotPla
   Inventory({"Slot1", "Slot2"});
   Frames(3);
   inventory->AddToInventory(&key->inventoryItem, false);
+  hw::FileWriter::Wait();  // the save is written off the frame
   ASSERT_TRUE(hw::File::Exists(SaveController::SavePath())) << "a pick-up saves";
   ASSERT_TRUE(save->Load());
   ASSERT_EQ(save->saveData.objectsInInventory.Count(), 1);
