@@ -107,6 +107,9 @@ struct Store {
   sqlite3_stmt* deleteOne = nullptr;
   sqlite3_stmt* deleteAll = nullptr;
   Cache cache;
+  // A commit failed: the file is behind the cache. The next one writes the whole cache
+  // instead of the changes since, so no change is skipped while later ones are stored.
+  bool resync = false;
   bool writeFailing = false;
   bool tooBigLogged = false;
   int oversized = 0;  // rows refused at open for their size
@@ -371,6 +374,7 @@ void OpenLocked(Store& s, const std::string& file) {
   s.opened = true;
   s.file = file;
   s.writeFailing = false;
+  s.resync = false;
   s.tooBigLogged = false;
   if (std::string folder = File::Parent(file); !folder.empty()) File::CreateDirectories(folder);
 
@@ -408,6 +412,12 @@ void OpenLocked(Store& s, const std::string& file) {
 
 void EnsureOpen(Store& s) {
   if (!s.opened) OpenLocked(s, File::Join(Paths::PersistentDataPath(), "settings.db"));
+}
+
+// Such a row is kept in memory only: it would be refused when read back.
+bool TooBig(std::string_view key, const Value& value) {
+  const std::string* text = std::get_if<std::string>(&value);
+  return key.size() + (text ? text->size() : 0) + 16 > size_t(kMaxRowBytes);
 }
 
 void BindValue(sqlite3_stmt* stmt, const Value& value) {
@@ -480,15 +490,36 @@ void AfterWrite(Store& s, int rc) {
   if (rc == SQLITE_OK) {
     if (s.writeFailing) Log("Settings: writing to '" + s.file + "' works again");
     s.writeFailing = false;
+    s.resync = false;
     return;
   }
   if (IsUnreadable(rc)) {
-    Rebuild(s, ErrText(s.db, rc));
+    Rebuild(s, ErrText(s.db, rc));  // writes the whole cache, so nothing is behind
+    s.resync = false;
     return;
   }
   if (!s.writeFailing)
-    LogError("Settings: cannot write to '" + s.file + "' (" + ErrText(s.db, rc) + "); the value is kept in memory");
+    LogError("Settings: cannot write to '" + s.file + "' (" + ErrText(s.db, rc) +
+             "); keeping the changes in memory and trying again with the next write");
   s.writeFailing = true;
+  s.resync = true;
+}
+
+// Puts the whole cache into `batch`, in place of the changes handed over since the file fell
+// behind: the cache already holds them all, so one commit of it brings the file up to date
+// in one step. The lock is held.
+void FillResync(Store& s, Batch& batch) {
+  batch.used = 0;
+  batch.Next().kind = Op::Kind::DeleteAll;
+  for (const auto& [key, value] : s.cache) {
+    if (TooBig(key, value)) continue;
+    Op& op = batch.Next();
+    op.kind = Op::Kind::Upsert;
+    op.key.assign(key);
+    op.value = value;
+  }
+  batch.Next().kind = Op::Kind::Sync;
+  s.pending.used = 0;
 }
 
 int Commit(Store& s, Batch& batch, bool& sync) {
@@ -516,12 +547,17 @@ void WriterLoop(Store& s) {
   std::unique_lock lock(s.mutex);
   for (;;) {
     s.wake.wait(lock, [&] { return s.stop || s.pending.used > 0; });
-    if (s.pending.used == 0) {  // stopping, and nothing left
+    // Stopping with nothing new: a file that fell behind gets one last try first.
+    const bool last = s.pending.used == 0;
+    if (last && !(s.resync && s.db)) {
       s.writerRunning = false;
       s.caught.notify_all();
       return;
     }
-    std::swap(s.pending, s.writing);
+    if (s.resync)
+      FillResync(s, s.writing);
+    else
+      std::swap(s.pending, s.writing);
     const uint64_t upTo = s.handed;
     lock.unlock();
     bool sync = false;
@@ -540,7 +576,12 @@ void WriterLoop(Store& s) {
       s.pending.used = 0;
       s.written = s.handed;
     } else {
-      s.written = upTo;
+      s.written = upTo;  // stored, or (failing) in the cache for the next try
+    }
+    if (last) {
+      s.writerRunning = false;
+      s.caught.notify_all();
+      return;
     }
     s.caught.notify_all();
   }
@@ -597,8 +638,7 @@ void Set(const std::string& key, Value value) {
   else
     it->second = std::move(value);
   if (!s.db) return;
-  const std::string* text = std::get_if<std::string>(&it->second);
-  if (key.size() + (text ? text->size() : 0) + 16 > size_t(kMaxRowBytes)) {
+  if (TooBig(key, it->second)) {
     if (!s.tooBigLogged)
       LogError("Settings: the value of '" + OneLine(key) + "' is larger than " + std::to_string(kMaxRowBytes) +
                " bytes; it is kept in memory, not stored");

@@ -1,5 +1,5 @@
-// The settings store under faults: another program holding the database, a folder we may
-// not write, and values too large to be anything but damage.
+// The settings store under faults: another program holding the database, a write refused,
+// a folder we may not write, and values too large to be anything but damage.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -71,6 +71,48 @@ TEST_F(SettingsFault, ALockedStoreTurnsMemoryOnlyAtTheFirstBusyWrite) {
   Settings::Open(file);
   EXPECT_EQ(Settings::GetInt("GameTime"), 12345);
   EXPECT_EQ(Settings::GetString("Language"), "ru");
+}
+
+TEST_F(SettingsFault, ChangesAFailedWriteRefusedAreStoredWhenWritingWorksAgain) {
+  Settings::Open(file);
+  // Another program makes every write of one key fail, as a full disk would any write.
+  Exec(file, "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'door.cellar.code' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  LogCapture log;
+  Settings::SetInt("GameTime", 20000);
+  Settings::SetString("door.cellar.code", "1234");
+  Settings::DeleteKey("door.basement.code");
+  Settings::Flush();
+  EXPECT_EQ(Lines(log, "cannot write"), 1u);
+  Settings::SetInt("GameTime", 20001);  // still refused: the cellar code is in every try
+  Settings::Flush();
+  EXPECT_EQ(Lines(log, "cannot write"), 1u) << "logged once, not at every try";
+  Exec(file, "DROP TRIGGER refuse");
+  Settings::SetString("Language", "es");
+  Settings::Flush();
+  EXPECT_EQ(Lines(log, "works again"), 1u);
+  EXPECT_EQ(Settings::OpenFile(), file);
+  // A kill now would find everything: the reopen reads what is in the file.
+  Settings::Close();
+  Settings::Open(file);
+  EXPECT_EQ(Settings::GetString("door.cellar.code"), "1234") << "the refused change was dropped";
+  EXPECT_EQ(Settings::GetInt("GameTime"), 20001);
+  EXPECT_FALSE(Settings::HasKey("door.basement.code"));
+  EXPECT_EQ(Settings::GetString("Language"), "es");
+}
+
+TEST_F(SettingsFault, ChangesAFailedWriteRefusedAreTriedAgainAtClose) {
+  Settings::Open(file);
+  Exec(file, "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'door.cellar.code' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  LogCapture log;
+  Settings::SetString("door.cellar.code", "1234");
+  Settings::Flush();
+  EXPECT_EQ(Lines(log, "cannot write"), 1u);
+  Exec(file, "DROP TRIGGER refuse");
+  Settings::Close();  // nothing new was handed over: Close alone must store the code
+  Settings::Open(file);
+  EXPECT_EQ(Settings::GetString("door.cellar.code"), "1234");
 }
 
 // Runs `body` in a child process that cannot write `dir` (dropping root, which could).

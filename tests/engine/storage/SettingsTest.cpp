@@ -241,7 +241,9 @@ TEST_F(SettingsTest, WritesAreSeenByAnotherProcessAndSurviveItsCrash) {
 // The child (this binary again, with HW_SETTINGS_BURST set) writes generation after
 // generation of the same keys: 33 ints, as the doors store their locks, then a long text.
 // Killed at any moment, the store must open clean and hold a prefix of that sequence: the
-// keys up to some point at generation g, the rest at g - 1.
+// keys up to some point at generation g, the rest at g - 1. Each child carries on from the
+// store the last one left, whose first generation follows key 0's: in that generation "the
+// rest" still hold what the last child left, which may itself be a generation behind.
 
 constexpr const char* kBurstEnv = "HW_SETTINGS_BURST";
 constexpr int kBurstInts = 33;
@@ -266,6 +268,7 @@ std::string BurstText(int gen) { return std::string(8000, char('a' + gen % 26)) 
 TEST_F(SettingsTest, AKillDuringABurstOfWritesLeavesOldOrNewValues) {
   Settings::Close();
   int progressed = 0;
+  std::vector<int> before(kBurstInts + 1, 0);  // the store as the last child left it
   for (int delayMs : {15, 40, 70, 110, 160, 230}) {
     SCOPED_TRACE("killed after " + std::to_string(delayMs) + " ms");
     int fds[2];
@@ -303,11 +306,23 @@ TEST_F(SettingsTest, AKillDuringABurstOfWritesLeavesOldOrNewValues) {
       EXPECT_EQ(text, BurstText(textGen)) << "the text is one generation's, whole";
     }
     gens.push_back(textGen);
-    for (size_t i = 1; i < gens.size(); ++i) {
-      EXPECT_LE(gens[i], gens[i - 1]) << "key " << i << " is newer than one written before it";
-      EXPECT_GE(gens[i], gens[0] - 1) << "key " << i << " lost more than one generation";
+    // The keys before `cut` hold the newest generation; every key after must hold what came
+    // just before it in the sequence.
+    const int gen = gens[0];
+    const int firstGen = before[0] + 1;
+    EXPECT_GE(gen, before[0]) << "key 0 went back";
+    if (gen == before[0]) {
+      EXPECT_EQ(gens, before) << "nothing of this child's is in, so the store is as it was";
     }
-    progressed += gens[0] > 0;
+    size_t cut = 0;
+    while (cut < gens.size() && gens[cut] == gen) ++cut;
+    for (size_t i = cut; i < gens.size(); ++i) {
+      const int older = gen > firstGen ? gen - 1 : before[i];
+      EXPECT_EQ(gens[i], older) << "key " << i << " after keys at generation " << gen << " (the last child left it at "
+                                << before[i] << ")";
+    }
+    progressed += gen > before[0];
+    before = gens;
     Settings::Close();
   }
   EXPECT_GT(progressed, 0) << "the child never got a write in";
