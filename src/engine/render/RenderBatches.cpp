@@ -223,6 +223,11 @@ void Renderer::Impl::AddMoving(MeshRenderer* r) {
   const glm::mat4 model = r->transform->LocalToWorldMatrix();
   const Bounds bounds = mesh->bounds.Transformed(model);
   const int layer = r->gameObject->layer;
+  if (r->castShadows && !mat.Transparent()) {
+    casterKey = HashBytes(casterKey, &model, sizeof model);
+    const uintptr_t id[2] = {reinterpret_cast<uintptr_t>(mesh.get()), uintptr_t(mesh->version)};
+    casterKey = HashBytes(casterKey, id, sizeof id);
+  }
   if (mat.Transparent() || !mat.texture.empty() || !mesh->colors.empty()) {
     Item it;
     it.mesh = mesh.get();
@@ -259,6 +264,7 @@ void Renderer::Impl::AddMoving(MeshRenderer* r) {
 }
 
 void Renderer::Impl::GatherItems() {
+  casterKey = kHashSeed;
   for (auto& g : dynamic) {
     g.mesh.positions.clear();
     g.mesh.normals.clear();

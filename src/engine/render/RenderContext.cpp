@@ -197,6 +197,7 @@ bool Renderer::Impl::Init(std::string& err) {
   }
 
   // The sun's shadow map.
+  shadowCached = false;
   glGenTextures(1, &shadowTex);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);

@@ -28,10 +28,25 @@ void Renderer::Impl::ShadowPass(const Camera* main) {
   glm::vec3 lc = glm::vec3(view * glm::vec4(centre, 1.0f));
   lc.x = std::floor(lc.x / texel) * texel;
   lc.y = std::floor(lc.y / texel) * texel;
+  lc.z = std::floor(lc.z);  // the depth range is 300 m deep: a metre's step is never seen, and it lets the map be kept
   glm::mat4 proj = glm::orthoLH_NO(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, lc.z - 150.0f, lc.z + 150.0f);
   shadowVP = proj * view;
   Frustum fr;
   fr.From(shadowVP);
+
+  // Unchanged fit, sun and casters: last frame's map still holds.
+  uint64_t key = HashBytes(casterKey, &shadowVP, sizeof shadowVP);
+  for (const auto& b : batches) {
+    if (b.counts.empty() || !b.castShadows || !fr.Intersects(b.bounds)) continue;
+    const uintptr_t id[2] = {reinterpret_cast<uintptr_t>(b.mesh.get()), uintptr_t(b.mesh->version)};
+    key = HashBytes(key, id, sizeof id);
+    key = HashBytes(key, b.counts.data(), b.counts.size() * sizeof(GLsizei));
+    key = HashBytes(key, b.offsets.data(), b.offsets.size() * sizeof(const void*));
+  }
+  shadowsOn = true;
+  if (shadowCached && key == shadowKey) return;
+  shadowKey = key;
+  shadowCached = true;
 
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glViewport(0, 0, shadowSize, shadowSize);
@@ -66,7 +81,6 @@ void Renderer::Impl::ShadowPass(const Camera* main) {
     ++stats->drawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
-  shadowsOn = true;
 }
 
 }  // namespace hw

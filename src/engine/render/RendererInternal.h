@@ -87,6 +87,14 @@ namespace render_detail {
 
 using Clock = std::chrono::steady_clock;
 
+// FNV-1a over raw bytes: a cheap key for "has this changed since last frame".
+inline constexpr uint64_t kHashSeed = 1469598103934665603ull;
+inline uint64_t HashBytes(uint64_t h, const void* data, size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
 struct Vertex3D {
   glm::vec3 pos;
   glm::vec3 normal;
@@ -378,6 +386,11 @@ struct Renderer::Impl {
   void Text(float x, float y, const char* text, glm::vec4 color, float scale);
   glm::mat4 shadowVP{1.0f};
   bool shadowsOn = false;
+  // The shadow map is drawn again only when what it shows changes: its fit, the sun, or a
+  // caster (moved, re-meshed, shown or hidden). casterKey sums this frame's moving casters.
+  uint64_t casterKey = 0;
+  uint64_t shadowKey = 0;
+  bool shadowCached = false;
 
   // The sky pass (RenderSky.cpp): its program is made on the first frame that shows a sky.
   struct SkyPassGL {
