@@ -223,11 +223,6 @@ void Renderer::Impl::AddMoving(MeshRenderer* r) {
   const glm::mat4 model = r->transform->LocalToWorldMatrix();
   const Bounds bounds = mesh->bounds.Transformed(model);
   const int layer = r->gameObject->layer;
-  if (r->castShadows && !mat.Transparent()) {
-    casterKey = HashBytes(casterKey, &model, sizeof model);
-    const uintptr_t id[2] = {reinterpret_cast<uintptr_t>(mesh.get()), uintptr_t(mesh->version)};
-    casterKey = HashBytes(casterKey, id, sizeof id);
-  }
   if (mat.Transparent() || !mat.texture.empty() || !mesh->colors.empty()) {
     Item it;
     it.mesh = mesh.get();
@@ -259,12 +254,14 @@ void Renderer::Impl::AddMoving(MeshRenderer* r) {
     g->material.doubleSided = key.doubleSided;
   }
   g->mesh.Append(*mesh, model);
+  // What the shadow map needs to know of it (RenderShadows.cpp).
+  const uintptr_t id[2] = {reinterpret_cast<uintptr_t>(mesh.get()), uintptr_t(mesh->version)};
+  g->shapeKey = HashBytes(HashBytes(g->shapeKey, &model, sizeof model), id, sizeof id);
   g->mesh.colors.resize(g->mesh.positions.size(), mat.color);
   ++g->members;
 }
 
 void Renderer::Impl::GatherItems() {
-  casterKey = kHashSeed;
   for (auto& g : dynamic) {
     g.mesh.positions.clear();
     g.mesh.normals.clear();
@@ -273,6 +270,7 @@ void Renderer::Impl::GatherItems() {
     g.mesh.indices.clear();
     g.mesh.bounds = Bounds{};
     g.members = 0;
+    g.shapeKey = kHashSeed;
   }
   for (MeshRenderer* r : strays) AddMoving(r);
   for (MeshRenderer* r : MeshRenderer::All())

@@ -275,6 +275,11 @@ struct Renderer::Impl {
     Material material;
     Mesh mesh;
     int members = 0;
+    uint64_t shapeKey = 0;  // its members' meshes and places this frame
+    // As it stands in the live shadow map (RenderShadows.cpp).
+    bool inShadow = false;
+    uint64_t shadowKey = 0;
+    glm::ivec4 shadowRect{0};
   };
   std::vector<DynamicGroup> dynamic;
   std::vector<Vertex3D> uploadScratch;
@@ -387,10 +392,13 @@ struct Renderer::Impl {
   glm::mat4 shadowVP{1.0f};
   bool shadowsOn = false;
   // The shadow map is drawn again only when what it shows changes: its fit, the sun, or a
-  // caster (moved, re-meshed, shown or hidden). casterKey sums this frame's moving casters.
-  uint64_t casterKey = 0;
-  uint64_t shadowKey = 0;
-  bool shadowCached = false;
+  // caster (moved, re-meshed, shown or hidden). The static batches' depth is kept apart
+  // (staticShadowFbo), so a moving caster costs a copy of it and its own draw, not the town's.
+  GLuint staticShadowFbo = 0, staticShadowDepth = 0;
+  glm::vec3 shadowSunDir{0.0f};
+  glm::ivec4 shadowItemsRect{0};  // the texels the single moving casters drew over (x0, y0, x1, y1)
+  uint64_t staticShadowKey = 0, shadowItemsKey = 0;
+  bool staticShadowCached = false, shadowCached = false;
 
   // The sky pass (RenderSky.cpp): its program is made on the first frame that shows a sky.
   struct SkyPassGL {
