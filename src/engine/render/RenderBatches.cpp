@@ -254,6 +254,9 @@ void Renderer::Impl::AddMoving(MeshRenderer* r) {
     g->material.doubleSided = key.doubleSided;
   }
   g->mesh.Append(*mesh, model);
+  // What the shadow map needs to know of it (RenderShadows.cpp).
+  const uintptr_t id[2] = {reinterpret_cast<uintptr_t>(mesh.get()), uintptr_t(mesh->version)};
+  g->shapeKey = HashBytes(HashBytes(g->shapeKey, &model, sizeof model), id, sizeof id);
   g->mesh.colors.resize(g->mesh.positions.size(), mat.color);
   ++g->members;
 }
@@ -267,6 +270,7 @@ void Renderer::Impl::GatherItems() {
     g.mesh.indices.clear();
     g.mesh.bounds = Bounds{};
     g.members = 0;
+    g.shapeKey = kHashSeed;
   }
   for (MeshRenderer* r : strays) AddMoving(r);
   for (MeshRenderer* r : MeshRenderer::All())

@@ -197,6 +197,7 @@ bool Renderer::Impl::Init(std::string& err) {
   }
 
   // The sun's shadow map.
+  shadowCached = staticShadowCached = false;
   glGenTextures(1, &shadowTex);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
@@ -213,6 +214,18 @@ bool Renderer::Impl::Init(std::string& err) {
   glReadBuffer(GL_NONE);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     err = "shadow framebuffer incomplete";
+    return false;
+  }
+  glGenRenderbuffers(1, &staticShadowDepth);
+  glBindRenderbuffer(GL_RENDERBUFFER, staticShadowDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, shadowSize, shadowSize);
+  glGenFramebuffers(1, &staticShadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, staticShadowDepth);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    err = "static shadow framebuffer incomplete";
     return false;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -237,9 +250,10 @@ void Renderer::Impl::Shutdown() {
   glDeleteBuffers(4, bufs);
   GLuint texs[] = {particleTex, shadowTex, sceneColor};
   glDeleteTextures(3, texs);
-  GLuint fbos[] = {shadowFbo, sceneFbo};
-  glDeleteFramebuffers(2, fbos);
-  if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
+  GLuint fbos[] = {shadowFbo, sceneFbo, staticShadowFbo};
+  glDeleteFramebuffers(3, fbos);
+  GLuint rbs[] = {sceneDepth, staticShadowDepth};
+  glDeleteRenderbuffers(2, rbs);
 }
 
 void Renderer::Impl::EnsureSceneTarget() {

@@ -228,7 +228,6 @@ void Renderer::Impl::DrawCamera(Camera& cam, bool toScreen) {
   } else {
     glClear(GL_DEPTH_BUFFER_BIT);
   }
-  if (cam.clearColor) DrawSky(cam);  // behind everything; RenderSky.cpp
 
   const glm::mat4 view = cam.ViewMatrix();
   const glm::mat4 viewProj = cam.ProjectionMatrix() * view;
@@ -310,6 +309,9 @@ void Renderer::Impl::DrawCamera(Camera& cam, bool toScreen) {
   if (cameraRegion != OutsideRegion()) DepthPrepass(viewProj);  // outdoors it costs more draws than it saves
   for (const Draw& d : draws)
     DrawOne(*d.mesh, *d.material, *d.bounds, d.item ? &d.item->model : nullptr, d.batch, camPos);
+  // The sky only where nothing opaque was drawn (RenderSky.cpp), before what blends over it;
+  // none from a room whose openings do not show the outside.
+  if (cam.clearColor && RegionDrawn(OutsideRegion())) DrawSky(cam);
   if (!transparent.empty()) {
     std::sort(transparent.begin(), transparent.end(), [](const Item* a, const Item* b) { return a->sortKey > b->sortKey; });
     glEnable(GL_BLEND);

@@ -1,6 +1,6 @@
-// The sky pass: one full-screen triangle behind everything a clearing camera draws, shaded
-// from SkyDome. It runs right after the camera's clear, before the opaque pass, writes no
-// depth and tests none, so whatever the scene draws covers it.
+// The sky pass: one full-screen triangle at the far plane, shaded from SkyDome, for a clearing
+// camera. It runs after the opaque pass and before the blended one, tests depth and writes
+// none, so only the pixels the scene left empty pay for its shading.
 #include "engine/render/RendererInternal.h"
 #include "engine/render/SkyDome.h"
 
@@ -112,7 +112,8 @@ void Renderer::Impl::DrawSky(const Camera& cam) {
   glUniform3fv(P.moonDir, 1, glm::value_ptr(moonDir));
   glUniform3fv(P.moonColor, 1, glm::value_ptr(SkyDome::moonColor.Get()));
   glUniform3fv(P.shape, 1, glm::value_ptr(shape));
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);  // the cleared depth is the far plane, where the triangle lies
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
@@ -121,6 +122,10 @@ void Renderer::Impl::DrawSky(const Camera& cam) {
   ++stats->drawCalls;
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
+  // The lit pass's state for what follows; its program is set again on its next draw.
+  glEnable(GL_CULL_FACE);
+  lit = nullptr;
+  currentMaterial = nullptr;
 }
 
 void Renderer::Impl::ReleaseSky() {

@@ -94,10 +94,13 @@ void Renderer::Render() {
   if (DebugDraw::enabled && drawOverlay) I.DrawOverlay();
   I.Draw2DList();
 
-  // Present: the frame stays in our own target, so a screenshot can read it later.
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, I.sceneFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, I.sceneW, I.sceneH, 0, 0, I.sceneW, I.sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  // Present: the frame stays in our own target, so a screenshot can read it later. Copied to
+  // the window only when it is shown (a costly pass in the software driver).
+  if (present) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, I.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, I.sceneW, I.sceneH, 0, 0, I.sceneW, I.sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   I.frameDrawn = true;
   stats_.cpuMs = std::chrono::duration<float, std::milli>(Clock::now() - start).count();

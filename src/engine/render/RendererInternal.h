@@ -87,6 +87,14 @@ namespace render_detail {
 
 using Clock = std::chrono::steady_clock;
 
+// FNV-1a over raw bytes: a cheap key for "has this changed since last frame".
+inline constexpr uint64_t kHashSeed = 1469598103934665603ull;
+inline uint64_t HashBytes(uint64_t h, const void* data, size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
 struct Vertex3D {
   glm::vec3 pos;
   glm::vec3 normal;
@@ -267,6 +275,11 @@ struct Renderer::Impl {
     Material material;
     Mesh mesh;
     int members = 0;
+    uint64_t shapeKey = 0;  // its members' meshes and places this frame
+    // As it stands in the live shadow map (RenderShadows.cpp).
+    bool inShadow = false;
+    uint64_t shadowKey = 0;
+    glm::ivec4 shadowRect{0};
   };
   std::vector<DynamicGroup> dynamic;
   std::vector<Vertex3D> uploadScratch;
@@ -378,6 +391,14 @@ struct Renderer::Impl {
   void Text(float x, float y, const char* text, glm::vec4 color, float scale);
   glm::mat4 shadowVP{1.0f};
   bool shadowsOn = false;
+  // The shadow map is drawn again only when what it shows changes: its fit, the sun, or a
+  // caster (moved, re-meshed, shown or hidden). The static batches' depth is kept apart
+  // (staticShadowFbo), so a moving caster costs a copy of it and its own draw, not the town's.
+  GLuint staticShadowFbo = 0, staticShadowDepth = 0;
+  glm::vec3 shadowSunDir{0.0f};
+  glm::ivec4 shadowItemsRect{0};  // the texels the single moving casters drew over (x0, y0, x1, y1)
+  uint64_t staticShadowKey = 0, shadowItemsKey = 0;
+  bool staticShadowCached = false, shadowCached = false;
 
   // The sky pass (RenderSky.cpp): its program is made on the first frame that shows a sky.
   struct SkyPassGL {

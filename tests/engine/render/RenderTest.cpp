@@ -226,6 +226,61 @@ TEST_F(Render, StaticRenderersBatchIntoFewDrawsAndStillSwitchOff) {
   EXPECT_EQ(renderer->Stats().triangles, unbatchedTriangles - 12) << "a destroyed batched box is gone";
 }
 
+// The sun's shadow map is kept from frame to frame; it must still follow a caster that moves,
+// a batched one switched off, and the sun turning.
+TEST_F(Render, AKeptShadowMapFollowsMovingCastersAndTheSun) {
+  hw::RenderSettings::ambientColor = {0.2f, 0.2f, 0.2f};
+  hw::Camera* cam = MakeCamera({0, 8, -10});
+  cam->transform->LookAt({0, 0, 0});
+  auto shared = hw::Material::Create({1, 1, 1, 1});
+  auto makeStatic = [&](glm::vec3 pos, glm::vec3 size) {
+    auto* g = hw::GameObject::Create("Static");
+    g->transform->SetPosition(pos);
+    auto* r = g->AddComponent<hw::MeshRenderer>();
+    r->SetPrimitive(hw::PrimitiveShape::Box, size);
+    r->material = shared;
+    r->isStatic = true;
+    return r;
+  };
+  makeStatic({-3, 0, 0}, {6, 0.2f, 8});  // the ground, its top at 0.1
+  makeStatic({3, 0, 0}, {6, 0.2f, 8});
+  hw::MeshRenderer* pillar = makeStatic({0, 1.5f, 2.5f}, {1, 1, 1});
+  hw::MeshRenderer* mover = MakeBox({-2, 1.5f, 0});
+  hw::Light* sun = MakeLight(LightType::Directional, {0, 10, 0});
+  sun->transform->SetEulerAngles({90, 0, 0});  // straight down
+  sun->shadows = true;
+  renderer->RebuildStaticBatches();
+  auto ground = [&](float x, float z) { return Brightness(cam->WorldToScreenPoint({x, 0.1f, z})); };
+  struct Expect {
+    const char* what;
+    float x, z;
+    bool shaded;
+  };
+  auto check = [&](std::initializer_list<Expect> cases) {
+    for (const Expect& e : cases) {
+      if (e.shaded)
+        EXPECT_LT(ground(e.x, e.z), 0.4f) << e.what;
+      else
+        EXPECT_GT(ground(e.x, e.z), 0.7f) << e.what;
+    }
+  };
+  Frame();
+  Frame();  // the second frame draws from the kept map
+  check({{"under the moving box", -2, 0, true}, {"open ground", 2, 0, false}, {"under the pillar", 0, 2.5f, true}});
+
+  mover->transform->SetPosition({2, 1.5f, 0});
+  Frame();
+  check({{"where the box was", -2, 0, false}, {"where it went", 2, 0, true}, {"the pillar's shadow stays", 0, 2.5f, true}});
+
+  pillar->SetEnabled(false);
+  Frame();
+  check({{"a switched-off pillar casts none", 0, 2.5f, false}, {"the box's stays", 2, 0, true}});
+
+  sun->transform->SetEulerAngles({45, 180, 0});  // slanting towards the camera: the shadow falls before the box
+  Frame();
+  check({{"under the box, now in the sun", 2, 0.3f, false}, {"before the box", 2, -1.4f, true}});
+}
+
 TEST_F(Render, CamerasDrawByDepthIntoTheirRects) {
   hw::RenderSettings::ambientColor = {1, 1, 1};
   hw::Camera* main = MakeCamera({0, 0, -5});
