@@ -79,12 +79,13 @@ void Renderer::Impl::BindLights(int slots) {
   glUniform4fv(lit->lightDirCos, slots, glm::value_ptr(lightDirCos[0]));
 }
 
-bool Renderer::Impl::UseLit(int lightSet, bool textured) {
-  const int index = (shadowsOn ? 12 : 0) + lightSet * 4 + (fogOn ? 2 : 0) + (textured ? 1 : 0);
+bool Renderer::Impl::UseLit(int lightSet, bool textured, bool shadowed) {
+  const bool withShadows = shadowsOn && shadowed;
+  const int index = (withShadows ? 12 : 0) + lightSet * 4 + (fogOn ? 2 : 0) + (textured ? 1 : 0);
   LitProgram& p = litVariants[index];
   if (!p.tried) {
     p.tried = true;
-    std::string head = "#version 330 core\n#define SHADOWS " + std::to_string(shadowsOn ? 1 : 0) + "\n#define LIGHTS " +
+    std::string head = "#version 330 core\n#define SHADOWS " + std::to_string(withShadows ? 1 : 0) + "\n#define LIGHTS " +
                        std::to_string(kLightSets[lightSet]) + "\n#define FOG " + std::to_string(fogOn ? 1 : 0) +
                        "\n#define TEX " + std::to_string(textured ? 1 : 0) + "\n";
     std::string fs = head + render::shaders::kLitFragment;
@@ -128,7 +129,9 @@ void Renderer::Impl::DrawOne(const Mesh& mesh, const Material& material, const B
   PickLights(bounds, camPos);
   const int set = pickedCount == 0 ? 0 : pickedCount <= 2 ? 1 : 2;
   const GLuint tex = TextureFor(material);
-  if (!UseLit(set, tex != 0) && !UseLit(2, tex != 0)) return;
+  // Outside the shadow map all is in the sun: such a draw takes the variant without the tap.
+  const bool shadowed = shadowsOn && shadowFrustum.Intersects(bounds);
+  if (!UseLit(set, tex != 0, shadowed) && !UseLit(2, tex != 0, shadowed)) return;
   SetMaterial(material);
   BindLights(kLightSets[set] == 0 ? 0 : kLightSets[set]);
   if (model) {

@@ -37,6 +37,7 @@ void Renderer::Impl::ShadowPass(const Camera* main) {
   shadowVP = proj * view;
   Frustum fr;
   fr.From(shadowVP);
+  shadowFrustum = fr;
 
   // Unchanged fit, sun and casters: last frame's map still holds.
   uint64_t key = HashBytes(kHashSeed, &shadowVP, sizeof shadowVP);

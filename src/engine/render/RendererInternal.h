@@ -193,7 +193,7 @@ struct Renderer::Impl {
     glm::vec3 fogColor{0.0f}, fogParams{0.0f};
     int fogMode = 0;
   } cameraUniforms;
-  bool UseLit(int lightSet, bool textured);
+  bool UseLit(int lightSet, bool textured, bool shadowed = true);
   std::string litError;
   const Material* currentMaterial = nullptr;
   bool modelAtOrigin = false;
@@ -390,6 +390,7 @@ struct Renderer::Impl {
   void DrawOverlay();
   void Text(float x, float y, const char* text, glm::vec4 color, float scale);
   glm::mat4 shadowVP{1.0f};
+  Frustum shadowFrustum;  // what the map covers: a draw wholly outside it is all in the sun
   bool shadowsOn = false;
   // The shadow map is drawn again only when what it shows changes: its fit, the sun, or a
   // caster (moved, re-meshed, shown or hidden). The static batches' depth is kept apart
