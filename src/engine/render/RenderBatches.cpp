@@ -154,20 +154,26 @@ void Renderer::Impl::VisitRegion(int region, glm::vec4 rect, int depth, const gl
       if (!behind) r = glm::vec4(std::max(r.x, lo.x), std::max(r.y, lo.y), std::min(r.z, hi.x), std::min(r.w, hi.y));
     }
     if (r.x >= r.z || r.y >= r.w) continue;
+    glm::vec4& seen = regionRect[size_t(other)];
+    seen = glm::vec4(std::min(seen.x, r.x), std::min(seen.y, r.y), std::max(seen.z, r.z), std::max(seen.w, r.w));
     if (regionVisible[size_t(other)] && depth > 0) continue;  // reached already; its openings too
     VisitRegion(other, r, depth + 1, viewProj, fr, camPos);
   }
 }
 
 void Renderer::Impl::ComputeVisibility(const glm::mat4& viewProj, const Frustum& fr, const glm::vec3& camPos) {
+  const glm::vec4 whole(-1, -1, 1, 1), none(1, 1, -1, -1);
   if (cells.empty()) {
     regionVisible.assign(1, 1);
+    regionRect.assign(1, whole);
     cameraRegion = 0;
     return;
   }
   for (size_t i = 0; i < cells.size(); ++i) regionVisible[i] = cells[i] ? 0 : 1;  // gone: never culled
   regionVisible[cells.size()] = 0;
+  regionRect.assign(cells.size() + 1, none);
   cameraRegion = RegionOf(camPos);
+  regionRect[size_t(cameraRegion)] = whole;
   VisitRegion(cameraRegion, glm::vec4(-1, -1, 1, 1), 0, viewProj, fr, camPos);
   // A camera standing in an opening (a doorway, or a key hole in a shut door) sees both sides.
   for (size_t i = 0; i < portals.size(); ++i) {
@@ -177,7 +183,9 @@ void Renderer::Impl::ComputeVisibility(const glm::mat4& viewProj, const Frustum&
     if (!pb.Contains(camPos)) continue;
     for (int side = 0; side < 2; ++side) {
       int region = portalSides[i * 2 + size_t(side)];
-      if (!regionVisible[size_t(region)]) VisitRegion(region, glm::vec4(-1, -1, 1, 1), 0, viewProj, fr, camPos);
+      if (regionVisible[size_t(region)]) continue;
+      regionRect[size_t(region)] = whole;
+      VisitRegion(region, whole, 0, viewProj, fr, camPos);
     }
   }
 }

@@ -314,7 +314,7 @@ void Renderer::Impl::DrawCamera(Camera& cam, bool toScreen) {
     DrawOne(*d.mesh, *d.material, *d.bounds, d.item ? &d.item->model : nullptr, d.batch, camPos);
   // The sky only where nothing opaque was drawn (RenderSky.cpp), before what blends over it;
   // none from a room whose openings do not show the outside.
-  if (cam.clearColor && RegionDrawn(OutsideRegion())) DrawSky(cam);
+  if (cam.clearColor && RegionDrawn(OutsideRegion())) DrawSky(cam, glm::ivec4(vx, vy, vw, vh));
   if (!transparent.empty()) {
     std::sort(transparent.begin(), transparent.end(), [](const Item* a, const Item* b) { return a->sortKey > b->sortKey; });
     glEnable(GL_BLEND);

@@ -66,7 +66,7 @@ void main() {
 
 }  // namespace
 
-void Renderer::Impl::DrawSky(const Camera& cam) {
+void Renderer::Impl::DrawSky(const Camera& cam, const glm::ivec4& viewport) {
   if (!SkyDome::enabled) return;
   SkyPassGL& P = skyPass;
   if (!P.prog) {
@@ -117,8 +117,16 @@ void Renderer::Impl::DrawSky(const Camera& cam) {
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
+  // From a room, only the rectangle its openings show the outside through.
+  const glm::vec4 seen = glm::clamp(regionRect[size_t(OutsideRegion())], glm::vec4(-1.0f), glm::vec4(1.0f));
+  const GLint x0 = viewport.x + GLint(std::floor((seen.x * 0.5f + 0.5f) * float(viewport.z)));
+  const GLint y0 = viewport.y + GLint(std::floor((seen.y * 0.5f + 0.5f) * float(viewport.w)));
+  const GLint x1 = viewport.x + GLint(std::ceil((seen.z * 0.5f + 0.5f) * float(viewport.z)));
+  const GLint y1 = viewport.y + GLint(std::ceil((seen.w * 0.5f + 0.5f) * float(viewport.w)));
+  glScissor(x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
   glBindVertexArray(P.vao);
   glDrawArrays(GL_TRIANGLES, 0, 3);
+  glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
   ++stats->drawCalls;
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);

@@ -316,6 +316,7 @@ struct Renderer::Impl {
   std::vector<std::vector<int>> regionPortals;  // per cell, then the outside
   std::vector<int> portalSides;                 // per portal: front region, back region
   std::vector<uint8_t> regionVisible;           // this camera: per cell, then the outside
+  std::vector<glm::vec4> regionRect;            // the screen rectangle (-1..1) each is seen through
   int cameraRegion = 0;
   int Region(const Bounds& b) const;
   int RegionOf(const glm::vec3& p) const;
@@ -408,7 +409,7 @@ struct Renderer::Impl {
     GLint sunDir = -1, sunColor = -1, moonDir = -1, moonColor = -1, shape = -1;
     bool failed = false;
   } skyPass;
-  void DrawSky(const Camera& cam);
+  void DrawSky(const Camera& cam, const glm::ivec4& viewport);
   void ReleaseSky();
 };
 
