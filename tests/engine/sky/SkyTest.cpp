@@ -12,6 +12,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/SkyDome.h"
+#include "engine/render/Visibility.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Transform.h"
@@ -271,6 +272,41 @@ TEST_F(SkyDraw, TheDomeIsBlueByDayDarkByNightAndAbsentWithoutASky) {
   sky->SetEnabled(false);
   world->Step(1.0 / 60.0);
   EXPECT_GT(At(80, 10).r, 0.95f);
+}
+
+// From a room the dome is drawn only through the rectangle its opening to the outside shows
+// on screen; with nothing built round the opening, the rest keeps the background colour.
+TEST_F(SkyDraw, FromARoomTheDomeShowsOnlyThroughItsOpening) {
+  auto* sky = GameObject::Create("Sky")->AddComponent<SkyController>();
+  sky->zenithColor = TwoKeys({0.2f, 0.4f, 0.9f}, {0.2f, 0.4f, 0.9f});
+  sky->horizonColor = TwoKeys({0.2f, 0.4f, 0.9f}, {0.2f, 0.4f, 0.9f});
+  sky->starsBrightness = 0;
+  sky->SetHour(12);
+  auto* room = GameObject::Create("Room")->AddComponent<VisibilityCell>();
+  room->size = {4, 4, 4};
+  auto* window = GameObject::Create("Window")->AddComponent<VisibilityPortal>();
+  window->center = {0, 0, 2};
+  window->size = {1, 1, 0.3f};
+  window->front = room;
+  auto* cam = GameObject::Create("Camera")->AddComponent<Camera>();
+  cam->backgroundColor = {1, 0, 0, 1};
+  renderer->RebuildStaticBatches();  // as a scene load does: the rooms are read here
+  world->Step(1.0 / 60.0);
+  const glm::vec3 through = At(80, 60), beside = At(80, 5), corner = At(5, 115);
+  EXPECT_GT(through.b, 0.6f);
+  EXPECT_LT(through.r, 0.5f);
+  EXPECT_GT(beside.r, 0.95f);
+  EXPECT_LT(beside.b, 0.1f);
+  EXPECT_GT(corner.r, 0.95f);
+  // With the opening gone, no sky at all; with the room gone, the whole view.
+  window->SetEnabled(false);
+  world->Step(1.0 / 60.0);
+  EXPECT_GT(At(80, 60).r, 0.95f);
+  room->SetEnabled(false);
+  renderer->RebuildStaticBatches();
+  world->Step(1.0 / 60.0);
+  EXPECT_GT(At(80, 5).b, 0.6f);
+  EXPECT_GT(At(5, 5).b, 0.6f);
 }
 
 }  // namespace
