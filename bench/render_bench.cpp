@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include "BenchWindow.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -19,20 +20,10 @@ namespace {
 // Arg 0: moving boxes, merged by look every frame; 1: static boxes batched; 2: batched, with
 // the sun's shadows.
 void BM_Render300Boxes(benchmark::State& state) {
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
   const bool batched = state.range(0) >= 1;
   const bool shadows = state.range(0) >= 2;
   hw::Window window;
-  hw::WindowSettings ws;
-  ws.width = 1280;
-  ws.height = 720;
-  ws.hidden = true;
-  ws.vsync = false;
-  ws.highDpi = false;
-  if (!window.Open(ws)) {
-    state.SkipWithError(("no GL: " + window.Error()).c_str());
-    return;
-  }
+  if (!hw::bench::OpenBenchWindow(window, state)) return;
   {
     hw::Time::Reset();
     hw::RenderSettings::Reset();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Camera.h"
@@ -63,18 +64,8 @@ BENCHMARK(BM_SkyFrame);
 
 // Arg 0: no sky (the camera's clear only); 1: the dome drawn behind it.
 void BM_SkyPass(benchmark::State& state) {
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
   hw::Window window;
-  hw::WindowSettings ws;
-  ws.width = 1280;
-  ws.height = 720;
-  ws.hidden = true;
-  ws.vsync = false;
-  ws.highDpi = false;
-  if (!window.Open(ws)) {
-    state.SkipWithError(("no GL: " + window.Error()).c_str());
-    return;
-  }
+  if (!hw::bench::OpenBenchWindow(window, state)) return;
   {
     hw::Time::Reset();
     hw::RenderSettings::Reset();

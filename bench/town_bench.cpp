@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "engine/animation/AnimationSystem.h"
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -28,19 +29,6 @@
 #include "game/core/TownPlaces.h"
 
 namespace {
-
-bool OpenWindow(hw::Window& window, benchmark::State& state) {
-  ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  hw::WindowSettings ws;
-  ws.width = 1280;
-  ws.height = 720;
-  ws.hidden = true;
-  ws.vsync = false;
-  ws.highDpi = false;
-  if (window.Open(ws)) return true;
-  state.SkipWithError(("no GL: " + window.Error()).c_str());
-  return false;
-}
 
 // The game's modules, in the app's order.
 struct Town {
@@ -83,7 +71,7 @@ struct Town {
 // navigation mesh, static batches and one drawn frame.
 void BM_TownLoadToFirstFrame(benchmark::State& state) {
   hw::Window window;
-  if (!OpenWindow(window, state)) return;
+  if (!hw::bench::OpenBenchWindow(window, state)) return;
   {
     Town warm;  // the first load of a run may bake; later ones read the cache
     if (!warm.Load(window)) {
@@ -128,7 +116,7 @@ double ProcessCpuMs() {
 // 1280x720: wall time per frame (and so fps), draw calls, and the process's CPU per frame.
 void BM_TownFrame(benchmark::State& state) {
   hw::Window window;
-  if (!OpenWindow(window, state)) return;
+  if (!hw::bench::OpenBenchWindow(window, state)) return;
   Town town;
   if (!town.Load(window)) {
     state.SkipWithError("MyTestScene does not load");
