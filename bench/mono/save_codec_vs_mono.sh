@@ -11,7 +11,7 @@ builds=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-mcs -nologo -optimize+ -out:"$work/Hushwood.exe" "$root/bench/mono/SaveCodecBench.cs"
+mcs -nologo -optimize+ -out:"$work/Hushwood.exe" "$root/bench/mono/SaveCodecBench.cs" "$root/tools/nrbf-vectors/SaveTypes.cs"
 line=$(cd "$work" && mono Hushwood.exe "$work/mono.dat")
 echo "$line"
 monoEnc=$(sed -E 's/.*encode ([0-9.]+) us.*/\1/' <<<"$line")

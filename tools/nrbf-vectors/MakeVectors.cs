@@ -1,7 +1,7 @@
 // Makes the save-file test vectors with the standard serializer of the remoting binary
 // format, from records that have the game's own class names, in a library named like the
 // game's ("Hushwood", version 0.0.0.0). Build it as Hushwood.exe so that the library name
-// comes out right:   mcs -out:Hushwood.exe MakeVectors.cs
+// comes out right:   mcs -out:Hushwood.exe MakeVectors.cs SaveTypes.cs
 //
 //   mono Hushwood.exe gen DIR     writes DIR/NAME.dat and DIR/NAME.json for every vector
 //   mono Hushwood.exe dump FILE   reads FILE with the serializer and prints it as JSON
@@ -14,41 +14,6 @@ using System.Globalization;
 using System.IO;
 using System.Runtime.Serialization.Formatters.Binary;
 using System.Text;
-
-public enum InventoryObjType { Key, Tool, Weapon, Trap, Bullet, Tranquilizer, StickyDart, Flashlight, Battery, Other }
-
-[Serializable]
-public class QuestSaveData {
-  public string questName;
-}
-
-[Serializable]
-public class InventoryItemToSave {
-  public string name;
-  public string ID;
-  public InventoryObjType type;
-  public bool charged;
-  public string usedInObjID;
-  public float ChargeLevel;
-  public float px, py, pz;
-  public float rx, ry, rz, rw;
-  public string parentTransformName;
-}
-
-[Serializable]
-public class SaveData {
-  public List<QuestSaveData> activeQuests = new List<QuestSaveData>();
-  public List<QuestSaveData> completedQuests = new List<QuestSaveData>();
-  public List<InventoryItemToSave> objectsInInventory = new List<InventoryItemToSave>();
-  public List<InventoryItemToSave> bullets = new List<InventoryItemToSave>();
-  public List<InventoryItemToSave> batteries = new List<InventoryItemToSave>();
-  public List<InventoryItemToSave> objectsOutInventory = new List<InventoryItemToSave>();
-  public List<InventoryItemToSave> nonInvObjs = new List<InventoryItemToSave>();
-  public float playerPosition_X, playerPosition_Y, playerPosition_Z;
-  public float playerRotation_X, playerRotation_Y, playerRotation_Z, playerRotation_W;
-  public string playerParentTransformName;
-  public int hours, mins;
-}
 
 static class Json {
   static string F(float f) {

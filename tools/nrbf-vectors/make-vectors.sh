@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The library must be called "Hushwood" (version 0.0.0.0): the file names it.
-mcs -nologo -out:"$work/Hushwood.exe" "$root/tools/nrbf-vectors/MakeVectors.cs"
+mcs -nologo -out:"$work/Hushwood.exe" "$root/tools/nrbf-vectors/MakeVectors.cs" "$root/tools/nrbf-vectors/SaveTypes.cs"
 mkdir -p "$out"
 (cd "$work" && mono Hushwood.exe gen "$out")
 echo "vectors written to $out"
