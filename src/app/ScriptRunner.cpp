@@ -105,7 +105,7 @@ const CommandForm kCommands[] = {
     {"screenshot", 1, 1, false, "screenshot NAME"},
     {"raise", 1, 1, false, "raise Class.event"},
     {"set", 2, 16, false, "set Object/Component.field VALUE"},
-    {"call", 1, 1, false, "call Object/Component.Method"},
+    {"call", 1, 8, false, "call Object/Component.Method [ARG...]"},
     {"print", 1, 16, false, "print PATH..."},
     {"restart", 0, 0, false, "restart"},
     {"overlay", 1, 1, false, "overlay on|off"},
@@ -513,7 +513,8 @@ class Runner {
       const std::string name = active ? active->name : s_.scene;
       if (!SceneManager::LoadSceneNow(name, &err)) return Error(c, "restart: " + err);
     } else if (c.name == "call") {
-      if (!CallMethod(args[0], err)) return Error(c, args[0] + ": " + err);
+      const std::vector<std::string> callArgs(args.begin() + 1, args.end());
+      if (!CallMethod(args[0], callArgs, err)) return Error(c, args[0] + ": " + err);
     } else if (c.name == "raise") {
       const NamedEvent* e = Registry::Get().FindEvent(args[0]);
       if (!e) return Error(c, "no event named '" + args[0] + "'");

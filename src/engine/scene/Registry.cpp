@@ -1,5 +1,7 @@
 #include "engine/scene/Registry.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -92,6 +94,41 @@ const ComponentType::Method* ComponentType::FindMethod(std::string_view n) const
     if (m.name == n) return &m;
   return nullptr;
 }
+const ComponentType::ArgMethod* ComponentType::FindArgMethod(std::string_view n) const {
+  for (auto& m : argMethods)
+    if (m.name == n) return &m;
+  return nullptr;
+}
+
+bool ParseWord(const std::string& word, std::string& out, std::string&) {
+  out = word;
+  return true;
+}
+bool ParseWord(const std::string& word, int& out, std::string& err) {
+  const char* end = word.data() + word.size();
+  auto r = std::from_chars(word.data(), end, out);
+  if (r.ec == std::errc() && r.ptr == end) return true;
+  err = "'" + word + "' is not a whole number";
+  return false;
+}
+bool ParseWord(const std::string& word, float& out, std::string& err) {
+  const char* end = word.data() + word.size();
+  auto r = std::from_chars(word.data(), end, out);
+  if (r.ec == std::errc() && r.ptr == end && std::isfinite(out)) return true;
+  err = "'" + word + "' is not a number";
+  return false;
+}
+bool ParseWord(const std::string& word, bool& out, std::string& err) {
+  std::string w;
+  for (char ch : word) w += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (w == "true" || w == "false") {
+    out = w == "true";
+    return true;
+  }
+  err = "'" + word + "' is not true or false";
+  return false;
+}
+
 const ComponentType::TaskMethod* ComponentType::FindTask(std::string_view n) const {
   for (auto& t : tasks)
     if (t.name == n) return &t;

@@ -6,8 +6,12 @@
 //     t.Field("openAngle", &DoorController::openAngle)      // authored and exposed
 //      .Expose("isOpen", &DoorController::isOpen)           // exposed only
 //      .Method("CloseDoor", &DoorController::CloseDoor)     // Invoke("CloseDoor", 1)
-//      .TaskMethod("OpenDoorCor", &DoorController::OpenDoorCor);
+//      .TaskMethod("OpenDoorCor", &DoorController::OpenDoorCor)
+//      .Method("Lock", &DoorController::Lock);              // void Lock(const std::string&)
 //   }
+//
+// A method may take string, int, float and bool parameters; those are called by scripted
+// play with their arguments spelt as words ("call Door/DoorController.Lock SilverKey").
 //
 // Class-level state is a hw::Static (Static.h): declared with its reset value, it registers
 // its own name and reset. RegisterStatic names a plain static kept for the whole run.
@@ -20,9 +24,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -261,17 +267,26 @@ struct ComponentType {
     std::string name;
     std::function<Task(Component*)> start;
   };
+  // A method with parameters, called with its arguments spelt as words; false and a message
+  // when one does not parse or their number is wrong.
+  struct ArgMethod {
+    std::string name;
+    size_t arity = 0;
+    std::function<bool(Component*, const std::vector<std::string>&, std::string&)> call;
+  };
   std::string name;
   const std::type_info* type = nullptr;
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::vector<Method> methods;
   std::vector<TaskMethod> tasks;
+  std::vector<ArgMethod> argMethods;
   uint8_t frameHooks = kEveryFrameHook;  // FrameHookBit of each hook the class overrides
 
   const FieldInfo* FindField(std::string_view n) const;
   const Method* FindMethod(std::string_view n) const;
   const TaskMethod* FindTask(std::string_view n) const;
+  const ArgMethod* FindArgMethod(std::string_view n) const;
   static void SetType(Component* c, const ComponentType* t) { c->type_ = t; }
 };
 
@@ -354,6 +369,13 @@ template <class T> constexpr uint8_t FrameHooksOf() {
   return m;
 }
 
+// One scripted-play argument word to a method parameter; false and a message when it does not
+// parse. Bools are "true"/"false" in any case.
+bool ParseWord(const std::string& word, std::string& out, std::string& err);
+bool ParseWord(const std::string& word, int& out, std::string& err);
+bool ParseWord(const std::string& word, float& out, std::string& err);
+bool ParseWord(const std::string& word, bool& out, std::string& err);
+
 template <class T> class TypeBuilder {
  public:
   explicit TypeBuilder(ComponentType& t) : t_(t) { t.frameHooks = FrameHooksOf<T>(); }
@@ -408,6 +430,21 @@ template <class T> class TypeBuilder {
     t_.methods.push_back({name, [m](Component* c) { (static_cast<T*>(c)->*m)(); }});
     return *this;
   }
+  template <class B, class... A>
+    requires std::is_base_of_v<B, T> && (sizeof...(A) > 0)
+  TypeBuilder& Method(const char* name, void (B::*m)(A...)) {
+    t_.argMethods.push_back({name, sizeof...(A),
+                             [m](Component* c, const std::vector<std::string>& words, std::string& err) {
+                               if (words.size() != sizeof...(A)) {
+                                 err = "takes " + std::to_string(sizeof...(A)) + " argument(s), got " +
+                                       std::to_string(words.size());
+                                 return false;
+                               }
+                               return CallWithWords<A...>(static_cast<T*>(c), m, words, err,
+                                                          std::index_sequence_for<A...>{});
+                             }});
+    return *this;
+  }
   template <class B>
     requires std::is_base_of_v<B, T>
   TypeBuilder& TaskMethod(const char* name, Task (B::*m)()) {
@@ -416,6 +453,15 @@ template <class T> class TypeBuilder {
   }
 
  private:
+  template <class... A, class M, size_t... I>
+  static bool CallWithWords(T* obj, M m, const std::vector<std::string>& words, std::string& err,
+                            std::index_sequence<I...>) {
+    std::tuple<std::decay_t<A>...> args;
+    bool ok = (ParseWord(words[I], std::get<I>(args), err) && ...);
+    if (ok) (obj->*m)(std::get<I>(args)...);
+    return ok;
+  }
+
   ComponentType& t_;
 };
 

@@ -163,16 +163,22 @@ bool WriteState(const std::string& path, const SceneValue& value, std::string& e
   return f->bind(c, value, ctx, error);
 }
 
-bool CallMethod(const std::string& path, std::string& error) {
+bool CallMethod(const std::string& path, const std::vector<std::string>& args, std::string& error) {
   std::string name;
   Component* c = ComponentAt(path, name, error);
   if (!c) return false;
-  if (c->Type())
-    for (const auto& m : c->Type()->methods)
-      if (m.name == name) {
-        m.call(c);
+  if (const ComponentType* t = c->Type()) {
+    if (args.empty())
+      if (const ComponentType::Method* m = t->FindMethod(name)) {
+        m->call(c);
         return true;
       }
+    if (const ComponentType::ArgMethod* m = t->FindArgMethod(name)) return m->call(c, args, error);
+    if (!args.empty() && t->FindMethod(name)) {
+      error = "method '" + name + "' takes no arguments";
+      return false;
+    }
+  }
   error = "component " + std::string(c->TypeName()) + " has no method '" + name + "'";
   return false;
 }
