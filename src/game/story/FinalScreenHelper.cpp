@@ -86,6 +86,9 @@ void FinalScreenHelper::LoadMainMenu() {
 }
 
 hw::Task FinalScreenHelper::MenuLoadCheckCor() {
+  // The load happens at the end of a frame: this one's, or the next one's when the click
+  // came between frames. Two frames on, a loaded menu has taken this scene away.
+  co_await hw::NextFrame();
   co_await hw::NextFrame();
   // Still here: the menu did not load (no such scene, or a broken file). Keep the world stopped behind the
   // screen and let the player try again.
