@@ -62,7 +62,10 @@ void FinalScreenHelper::OnEnable() {
 hw::Task FinalScreenHelper::ShowCor() {
   hw::ClipAnimation* clip = GetComponent<hw::ClipAnimation>();
   if (clip && clip->Play())
-    co_await hw::Until([clip] { return !clip->IsPlaying(); });
+    co_await hw::Until([this] {  // looked up again: the clip component could go on its own
+      const hw::ClipAnimation* c = GetComponent<hw::ClipAnimation>();
+      return !c || !c->IsPlaying();
+    });
   else
     co_await hw::NextFrame();  // no clip: the screen shows for one frame first
   FinishGame();
