@@ -104,6 +104,10 @@ bool ParseWord(const std::string& word, std::string& out, std::string&) {
   out = word;
   return true;
 }
+bool ParseWord(const std::string& word, std::string_view& out, std::string&) {
+  out = word;
+  return true;
+}
 bool ParseWord(const std::string& word, int& out, std::string& err) {
   const char* end = word.data() + word.size();
   auto r = std::from_chars(word.data(), end, out);

@@ -372,6 +372,8 @@ template <class T> constexpr uint8_t FrameHooksOf() {
 // One scripted-play argument word to a method parameter; false and a message when it does not
 // parse. Bools are "true"/"false" in any case.
 bool ParseWord(const std::string& word, std::string& out, std::string& err);
+// A view of the word itself: the words outlive the call they are parsed for.
+bool ParseWord(const std::string& word, std::string_view& out, std::string& err);
 bool ParseWord(const std::string& word, int& out, std::string& err);
 bool ParseWord(const std::string& word, float& out, std::string& err);
 bool ParseWord(const std::string& word, bool& out, std::string& err);

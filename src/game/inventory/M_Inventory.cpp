@@ -21,6 +21,7 @@
 #include "game/player/M_UIElementsController.h"
 #include "game/player/PlayerRaycaster.h"
 #include "game/story/SaveDisableZoneHelper.h"
+#include "game/story/NewsPaperQuestHelper.h"
 #include "game/story/StoryLineHelper.h"
 #include "game/text/PopUpMassages.h"
 
@@ -136,6 +137,8 @@ void M_Inventory::AddToInventory(InventoryItem* item, bool fromLoad) {
     } else {
       TakeInHand(item);
     }
+    if (StoryLineHelper* story = StoryLineHelper::Instance; story && story->IsInActiveQuests("MissingInfo"))
+      if (NewsPaperQuestHelper* papers = NewsPaperQuestHelper::Instance) papers->AddFindedNewspaper(item);
     StoryTriggers(item);
     if (IsNote(*item)) {
       // A note read before stores nothing again and saves nothing.

@@ -6,6 +6,7 @@
 #include "engine/scene/Singleton.h"
 
 HW_COMPONENT(StoryLineHelper) {
+  t.Method("StartQuest", &StoryLineHelper::StartQuest);
   t.Field("activeQuestNames", &StoryLineHelper::activeQuestNames)
       .Field("completedQuestNames", &StoryLineHelper::completedQuestNames);
   // Scripted play asks "quests.active contains Arrival"; with no quest line, both are empty.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/scene/GameObject.h"
@@ -15,10 +16,11 @@ struct Caller : hw::Component {
   std::vector<std::string> calls;
   void Ping() { calls.push_back("Ping"); }
   void Start(const std::string& name, bool fromLoad) { calls.push_back(name + (fromLoad ? "/load" : "/new")); }
+  void Finish(std::string_view name) { calls.push_back("finish " + std::string(name)); }
   void Move(int steps, float by) { calls.push_back(std::to_string(steps) + "x" + std::to_string(by)); }
 };
 HW_COMPONENT(Caller) {
-  t.Method("Ping", &Caller::Ping).Method("Start", &Caller::Start).Method("Move", &Caller::Move);
+  t.Method("Ping", &Caller::Ping).Method("Start", &Caller::Start).Method("Move", &Caller::Move).Method("Finish", &Caller::Finish);
 }
 
 class CallMethodTest : public ::testing::Test {
@@ -36,7 +38,8 @@ TEST_F(CallMethodTest, ArgumentsAreParsedToTheParameterTypes) {
   ASSERT_TRUE(hw::CallMethod("Quests/Caller.Ping", {}, err)) << err;
   ASSERT_TRUE(hw::CallMethod("Quests/Caller.Start", {"Arrival", "False"}, err)) << err;
   ASSERT_TRUE(hw::CallMethod("Quests/Caller.Move", {"3", "0.5"}, err)) << err;
-  EXPECT_EQ(caller->calls, (std::vector<std::string>{"Ping", "Arrival/new", "3x0.500000"}));
+  ASSERT_TRUE(hw::CallMethod("Quests/Caller.Finish", {"Where Children"}, err)) << err;
+  EXPECT_EQ(caller->calls, (std::vector<std::string>{"Ping", "Arrival/new", "3x0.500000", "finish Where Children"}));
 }
 
 TEST_F(CallMethodTest, BadArgumentsCallNothingAndSayWhy) {
