@@ -12,8 +12,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Transform.h"
-#include "engine/system/Random.h"
 #include "engine/tasks/Time.h"
+#include "game/core/RandomStream.h"
 #include "game/enemy/AI_Enemy_Controller.h"
 #include "game/enemy/CalcNavMeshPathLength.h"
 #include "game/enemy/DangerousZoneController.h"
@@ -124,6 +124,7 @@ void BaseNotMainEnemy::OnStart() {
   if (!_animator) _animator = GetComponent<hw::Animator>();
   if (!audioSource) audioSource = GetComponent<hw::AudioSource>();
   _transform = transform;
+  rng_ = RandomStreamFor(gameObject->name);
   calcNavMeshPathLength = std::make_unique<CalcNavMeshPathLength>(_agent);
   if (_agent) {
     startAngularSpeed = _agent->angularSpeed;
@@ -154,7 +155,7 @@ void BaseNotMainEnemy::StartWaitTimer(float time) {
 hw::Task BaseNotMainEnemy::WaitTimerCor(float time) {
   waiting = true;
   if (_animator) _animator->SetBool(kSit, true);
-  co_await hw::Seconds(time > 0.0f ? time : hw::Random::Range(5.0f, 15.0f));
+  co_await hw::Seconds(time > 0.0f ? time : rng_.NextFloat(5.0f, 15.0f));
   if (_animator) _animator->SetBool(kSit, false);
   waiting = false;
 }
@@ -248,7 +249,7 @@ void BaseNotMainEnemy::StateStep(float dt) {
         enemy->PlayerDetected();
         ++alerts;
       }
-      if (frame % 30 == 0 && hw::Random::Range(0, 2) == 0) {
+      if (frame % 30 == 0 && rng_.NextInt(0, 2) == 0) {
         PlayOnce(detectSound);
         ++barks;
       }
@@ -271,7 +272,7 @@ void BaseNotMainEnemy::StateStep(float dt) {
       }
       if (t_item->ChargeLevel() > 0.0f) {
         if (_animator && !_animator->GetBool(kEat)) _animator->SetBool(kEat, true);
-        if (frame % 60 == 0) PlayOnce(hw::Random::Range(0, 3) < 2 ? distractingSound : defaultSound);
+        if (frame % 60 == 0) PlayOnce(rng_.NextInt(0, 3) < 2 ? distractingSound : defaultSound);
         t_item->ChargeLevel(t_item->ChargeLevel() - kEatRate * dt);
       }
       if (t_item->ChargeLevel() <= 0.0f) {

@@ -12,6 +12,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Component.h"
+#include "engine/system/Random.h"
 #include "engine/tasks/Task.h"
 #include "game/enemy/EnemyState.h"
 #include "game/enemy/NoiseInfo.h"
@@ -105,4 +106,7 @@ class BaseNotMainEnemy : public hw::Component {
   void SetDestination(const glm::vec3& at);
   void PlayOnce(const hw::AudioClipRef& clip);
   bool barking_ = false;  // stands at the player and barks (this frame's chase step says so)
+  // Its own random stream (sit times, sounds), from the run's seed and its name: adding a
+  // guard changes nobody else's dice.
+  hw::Random rng_;
 };

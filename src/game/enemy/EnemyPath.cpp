@@ -3,7 +3,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Transform.h"
-#include "engine/system/Random.h"
+#include "game/core/RandomStream.h"
 
 HW_COMPONENT(EnemyPath) {
   t.ExposeGetter("pointCount", [](const EnemyPath& p) { return int(p.points.size()); })
@@ -21,7 +21,10 @@ void Collect(hw::Transform* t, std::vector<hw::Transform*>& out) {
 }
 }  // namespace
 
-void EnemyPath::OnStart() { CollectPoints(); }
+void EnemyPath::OnStart() {
+  rng_ = RandomStreamFor(gameObject->name);
+  CollectPoints();
+}
 
 void EnemyPath::CollectPoints() {
   points.clear();
@@ -30,6 +33,6 @@ void EnemyPath::CollectPoints() {
 
 glm::vec3 EnemyPath::GetNextPoint() {
   if (points.empty()) return transform->Position();
-  currentPoint = points[size_t(hw::Random::Range(0, int(points.size())))];
+  currentPoint = points[size_t(rng_.NextInt(0, int(points.size())))];
   return currentPoint->Position();
 }

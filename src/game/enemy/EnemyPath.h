@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/scene/Component.h"
+#include "engine/system/Random.h"
 
 namespace hw {
 class Transform;
@@ -23,4 +24,9 @@ class EnemyPath : public hw::Component {
   void CollectPoints();
 
   void OnStart() override;
+
+ private:
+  // Its own stream (RandomStreamFor): the neighbour's walks do not depend on how often the
+  // guards get up.
+  hw::Random rng_;
 };
