@@ -178,8 +178,8 @@ void BaseNotMainEnemy::OnUpdate() {
     ResetAnimatorBools();
     waiting = false;
   }
-  // Standing at the player it barks (the rule above has just cleared the bool).
-  if (barking_ && _animator) _animator->SetBool(kBark, true);
+  // It barks exactly while it stands at the player it sees.
+  if (_animator) _animator->SetBool(kBark, barking_);
   Move(_agent ? _agent->DesiredVelocity() : glm::vec3(0.0f), false, false);
 }
 
