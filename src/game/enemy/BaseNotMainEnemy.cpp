@@ -271,7 +271,8 @@ void BaseNotMainEnemy::StateStep(float dt) {
         break;
       }
       if (t_item->ChargeLevel() > 0.0f) {
-        if (_animator && !_animator->GetBool(kEat)) _animator->SetBool(kEat, true);
+        const bool arrived = !_agent || _agent->RemainingDistance() <= _agent->stoppingDistance + 0.1f;
+        if (arrived && _animator && !_animator->GetBool(kEat)) _animator->SetBool(kEat, true);
         if (frame % 60 == 0) PlayOnce(rng_.NextInt(0, 3) < 2 ? distractingSound : defaultSound);
         t_item->ChargeLevel(t_item->ChargeLevel() - kEatRate * dt);
       }
@@ -299,7 +300,9 @@ void BaseNotMainEnemy::StateStep(float dt) {
       if (!t_item) {
         StateChanger(EnemyState::Wait);
       } else if (glm::distance(here, t_item->itemTransform->Position()) < kEatDistance) {
-        SetDestination(here);
+        // The last step up to it: the agent stops within its stopping distance of the steak,
+        // which puts the muzzle of a dog this long on the meat.
+        SetDestination(t_item->itemTransform->Position());
         StateChanger(EnemyState::Eat);
       }
       break;
