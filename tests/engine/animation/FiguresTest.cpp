@@ -54,6 +54,7 @@ TEST_F(FiguresTest, EveryRigBoneIsANamedObjectWithAMesh) {
 TEST_F(FiguresTest, AuthoredCastShadowsReachesEveryPart) {
   for (bool cast : {true, false}) {
     hw::GameObject* g = hw::GameObject::Create(cast ? "Casting" : "Shadowless");
+    g->SetActive(false);  // its fields are set before it is built, as a scene file does
     auto* f = g->AddComponent<hw::Figure>();
     f->kind = hw::RigKind::Quadruped;
     f->preset = "GuardDog";
