@@ -92,12 +92,6 @@ constexpr float kEatingHearing = 3.0f;
 // A full steak (charge 1) lasts 100 s.
 constexpr float kEatRate = 0.01f;
 
-bool IsBelow(const hw::Transform* t, const hw::Transform* root) {
-  for (; t; t = t->Parent())
-    if (t == root) return true;
-  return false;
-}
-
 hw::Transform* PlayerTransform() {
   const M_FPSController* p = M_FPSController::Instance;
   return p ? p->playerTransform : nullptr;
@@ -138,7 +132,9 @@ void BaseNotMainEnemy::OnStart() {
 }
 
 void BaseNotMainEnemy::SetDestination(const glm::vec3& at) {
-  if (_agent) _agent->SetDestination(at);
+  // The same place again (standing still, a chase after a player who stands) plans nothing.
+  if (!_agent || glm::distance(_agent->Destination(), at) < 0.05f) return;
+  _agent->SetDestination(at);
 }
 
 void BaseNotMainEnemy::PlayOnce(const hw::AudioClipRef& clip) {
@@ -193,8 +189,7 @@ void BaseNotMainEnemy::StateStep(float dt) {
   const uint64_t frame = hw::Time::frameCount;
   switch (state) {
     case EnemyState::Wait: {
-      // Standing still costs no path query once the agent already stands where it is.
-      if (_agent && (_agent->HasPath() || glm::distance(_agent->Destination(), here) > 0.05f)) SetDestination(here);
+      SetDestination(here);
       if (waiting) break;
       t_item = nullptr;
       CheckList();
@@ -370,7 +365,8 @@ bool BaseNotMainEnemy::DetectPlayer() {
   const float angle = glm::degrees(std::acos(std::clamp(cosAngle, -1.0f, 1.0f)));
   if (angle < fov * 0.5f) {
     hw::RaycastHit hit;
-    if (hw::Physics::Raycast(eye, dir, hit, distance, _layerMask) && IsBelow(hit.transform, player)) {
+    // What the player carries is the player too (an item in hand has its own collider).
+    if (hw::Physics::Raycast(eye, dir, hit, distance, _layerMask) && hit.transform && hit.transform->IsChildOf(player)) {
       objOnTarget = player->gameObject;
       lastSightPosition = calcNavMeshPathLength && calcNavMeshPathLength->IsPathComplete(player->Position())
                               ? player->Position()
