@@ -14,7 +14,10 @@ namespace hw {
 HW_ENUM_NAMES(RigKind, {{"Humanoid", 0}, {"Quadruped", 1}, {"Arms", 2}});
 
 HW_COMPONENT(Figure) {
-  t.Field("kind", &Figure::kind).Field("preset", &Figure::preset).Field("height", &Figure::height);
+  t.Field("kind", &Figure::kind)
+      .Field("preset", &Figure::preset)
+      .Field("height", &Figure::height)
+      .Field("castShadows", &Figure::castShadows);
 }
 
 namespace {
@@ -266,6 +269,11 @@ void Figure::Build(const HumanoidLook* previous) {
     case RigKind::Humanoid: BuildHumanoidParts(transform, human_, previous); break;
     case RigKind::Arms: BuildArmsParts(transform, human_); break;
     case RigKind::Quadruped: BuildQuadrupedParts(transform, quad_); break;
+  }
+  if (!castShadows) {
+    std::vector<MeshRenderer*> parts;
+    gameObject->GetComponentsInChildren(parts, true);
+    for (MeshRenderer* r : parts) r->castShadows = false;
   }
 }
 

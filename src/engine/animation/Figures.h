@@ -11,6 +11,7 @@
 //       kind Humanoid        // Humanoid, Quadruped or Arms
 //       preset "Tall"        // a named look: a file of the looks folder (FigureLooks.cpp)
 //       height 0             // metres; 0 keeps the look's
+//       castShadows true     // false: its parts cast none
 //     }
 //   }
 //
@@ -90,6 +91,9 @@ class Figure : public Component {
   RigKind kind = RigKind::Humanoid;
   std::string preset;
   float height = 0.0f;
+  // Whether its parts cast shadows. A small figure that never stops moving (a tail that wags)
+  // redraws the shadow map round it every frame; without, a blob under it does the grounding.
+  bool castShadows = true;
 
   void OnCreate() override { EnsureBuilt(); }
   // Builds the bones unless they exist (also for a model that starts inactive).

@@ -1,6 +1,8 @@
 #pragma once
 // The fenced danger zone where the guards live. Its box is what "inside the zone" means for
 // every enemy: the neighbour hears and chases by day only inside its world bounds.
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "engine/scene/Component.h"
@@ -24,5 +26,13 @@ class DangerousZoneController : public hw::Component {
   // without a zone.
   static bool Contains(const glm::vec3& point);
 
+  void OnCreate() override;
   void OnStart() override;
+  void OnTriggerEnter(hw::Collider* other) override;
+  void OnTriggerExit(hw::Collider* other) override;
+
+ private:
+  // The item of a collider tagged "InventoryItem", else null.
+  InventoryItem* ItemOf(hw::Collider* other) const;
+  uint32_t itemTag_ = 0;
 };

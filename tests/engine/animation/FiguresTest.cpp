@@ -51,6 +51,22 @@ TEST_F(FiguresTest, EveryRigBoneIsANamedObjectWithAMesh) {
   }
 }
 
+TEST_F(FiguresTest, AuthoredCastShadowsReachesEveryPart) {
+  for (bool cast : {true, false}) {
+    hw::GameObject* g = hw::GameObject::Create(cast ? "Casting" : "Shadowless");
+    g->SetActive(false);  // its fields are set before it is built, as a scene file does
+    auto* f = g->AddComponent<hw::Figure>();
+    f->kind = hw::RigKind::Quadruped;
+    f->preset = "GuardDog";
+    f->castShadows = cast;
+    f->EnsureBuilt();
+    std::vector<hw::MeshRenderer*> parts;
+    g->GetComponentsInChildren(parts, true);
+    ASSERT_GE(parts.size(), 17u);
+    for (hw::MeshRenderer* r : parts) EXPECT_EQ(r->castShadows, cast) << r->gameObject->name;
+  }
+}
+
 TEST_F(FiguresTest, LooksSetHeightAndChildrenAreSmaller) {
   for (const std::string& preset : hw::HumanoidLook::PresetNames()) {
     if (preset == "Player") continue;
