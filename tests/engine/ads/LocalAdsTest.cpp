@@ -125,6 +125,9 @@ TEST_F(LocalAds, ServiceVideoWatchedToTheEndThenClosedFinishesAndCompletes) {
   ASSERT_TRUE(OverlayButton("AdSkip"));
   EXPECT_FALSE(OverlayButton("AdClose")) << "Close comes once the video is over";
   ads::AdsService::Show("Rewarded_Test");  // nothing loaded any more
+  // The refusal comes from the service's thread: wait for it, so a slow machine cannot put
+  // it after the close in the list below.
+  ASSERT_TRUE(Until([&] { return reports.Has("showFailed:Rewarded_Test:NOT_READY"); }));
   ASSERT_TRUE(Until([&] { return OverlayButton("AdClose") != nullptr; }));
   EXPECT_FALSE(OverlayButton("AdSkip"));
   EXPECT_FALSE(reports.Has("finish:Rewarded_Test:finished")) << "the service reports when the video closes";
