@@ -133,7 +133,8 @@ TEST_F(LocalAds, ServiceVideoWatchedToTheEndThenClosedFinishesAndCompletes) {
   EXPECT_FALSE(reports.Has("finish:Rewarded_Test:finished")) << "the service reports when the video closes";
   OverlayButton("AdClose")->TapNow();
   ASSERT_TRUE(Until([&] { return reports.Has("complete:Rewarded_Test"); }));
-  EXPECT_FALSE(ads::OverlayOpen());
+  // The report comes from the service's thread; the overlay goes at the end of a frame.
+  EXPECT_TRUE(Until([&] { return !ads::OverlayOpen(); }));
   EXPECT_EQ(reports.Copy(), (std::vector<std::string>{"loadFailed:Rewarded_Test:NOT_INITIALIZED", "init", "loaded:Rewarded_Test",
                                                       "start:Rewarded_Test", "showFailed:Rewarded_Test:NOT_READY",
                                                       "finish:Rewarded_Test:finished", "complete:Rewarded_Test"}));
