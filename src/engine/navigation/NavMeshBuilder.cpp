@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include <DetourCommon.h>
@@ -220,10 +221,7 @@ rcConfig BaseConfig(const NavMeshBuildSettings& s) {
   return c;
 }
 
-void BuildTile(const rcConfig& base, const float* bmin, const float* bmax, int tx, int tz, const float* verts, int nv,
-               TileJob& job, dtTileCacheCompressor& comp) {
-  if (job.tris.empty()) return;
-  rcContext ctx(false);
+rcConfig TileConfig(const rcConfig& base, const float* bmin, const float* bmax, int tx, int tz) {
   rcConfig cfg = base;
   const float tcs = float(cfg.tileSize) * cfg.cs;
   cfg.bmin[0] = bmin[0] + float(tx) * tcs - float(cfg.borderSize) * cfg.cs;
@@ -232,30 +230,62 @@ void BuildTile(const rcConfig& base, const float* bmin, const float* bmax, int t
   cfg.bmax[0] = bmin[0] + float(tx + 1) * tcs + float(cfg.borderSize) * cfg.cs;
   cfg.bmax[1] = bmax[1];
   cfg.bmax[2] = bmin[2] + float(tz + 1) * tcs + float(cfg.borderSize) * cfg.cs;
+  return cfg;
+}
 
-  rcHeightfield* hf = rcAllocHeightfield();
+// The tile's triangles as Recast rasterises them, into a height field kept by the worker
+// (its span pools are reused from tile to tile). False when the tile cannot be built.
+bool Rasterise(rcContext& ctx, const rcConfig& cfg, const float* verts, int nv, const TileJob& job, rcHeightfield& hf) {
+  if (hf.spans && hf.width == cfg.width && hf.height == cfg.height) {
+    // Every span goes back on the free list; the field starts empty again.
+    hf.freelist = nullptr;
+    for (rcSpanPool* pool = hf.pools; pool; pool = pool->next)
+      for (int k = 0; k < RC_SPANS_PER_POOL; ++k) {
+        pool->items[k].next = hf.freelist;
+        hf.freelist = &pool->items[k];
+      }
+    std::memset(hf.spans, 0, sizeof(rcSpan*) * size_t(hf.width) * size_t(hf.height));
+    rcVcopy(hf.bmin, cfg.bmin);
+    rcVcopy(hf.bmax, cfg.bmax);
+  } else if (!rcCreateHeightfield(&ctx, hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+    return false;
+  }
+  return rcRasterizeTriangles(&ctx, verts, nv, job.tris.data(), job.areas.data(), int(job.areas.size()), hf,
+                              cfg.walkableClimb);
+}
+
+// Everything after rasterising reads the height field's spans and nothing of its place but
+// its corner, which only the layer headers carry: two tiles with the same spans have the
+// same layers, but for those headers. The spans, column by column, as one key.
+void Spans(const rcHeightfield& hf, std::vector<uint32_t>& out) {
+  out.clear();
+  for (int i = 0; i < hf.width * hf.height; ++i) {
+    const size_t at = out.size();
+    out.push_back(0);
+    for (const rcSpan* s = hf.spans[i]; s; s = s->next) {
+      out.push_back(uint32_t(s->smin) | uint32_t(s->smax) << 13 | uint32_t(s->area) << 26);
+      ++out[at];
+    }
+  }
+}
+
+// Filters, compacts, erodes and splits a rasterised tile into its compressed layers.
+void BuildLayers(rcContext& ctx, const rcConfig& cfg, int tx, int tz, rcHeightfield& hf, TileJob& job,
+                 dtTileCacheCompressor& comp) {
   rcCompactHeightfield* chf = nullptr;
   rcHeightfieldLayerSet* lset = nullptr;
   auto cleanup = [&] {
-    rcFreeHeightField(hf);
     rcFreeCompactHeightfield(chf);
     rcFreeHeightfieldLayerSet(lset);
   };
-  if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
-    cleanup();
-    return;
-  }
-  rcRasterizeTriangles(&ctx, verts, nv, job.tris.data(), job.areas.data(), int(job.areas.size()), *hf, cfg.walkableClimb);
-  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
-  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
-  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, hf);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, hf);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, hf);
   chf = rcAllocCompactHeightfield();
-  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) {
+  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, hf, *chf)) {
     cleanup();
     return;
   }
-  rcFreeHeightField(hf);
-  hf = nullptr;
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) {
     cleanup();
     return;
@@ -345,7 +375,7 @@ std::unique_ptr<NavData> Build(const NavMeshGeometry& g, const NavMeshBuildSetti
   // heightfield as any other tile over the same triangles. The first of them is baked; the
   // others copy its layers and take their own place in the layer header.
   std::vector<int> copyOf(jobs.size(), -1);
-  if (s.reuseFlatTiles) {
+  if (s.reuseTiles) {
     auto inside = [&](const int* t, float x, float z) {
       const float* a = &verts[size_t(t[0]) * 3];
       const float* b = &verts[size_t(t[1]) * 3];
@@ -390,13 +420,34 @@ std::unique_ptr<NavData> Build(const NavMeshGeometry& g, const NavMeshBuildSetti
   int threads = s.threads > 0 ? s.threads : int(std::thread::hardware_concurrency());
   threads = std::clamp(threads, 1, 8);
   threads = std::min<int>(threads, int(jobs.size()));
+  // A tile that rasterises to the spans of one already rasterised copies that one's layers
+  // (an edge of the ground, a fence, the same all along): the first to reach a set of spans
+  // builds it. Whichever that is, the layers are the same, so the mesh does not depend on
+  // the threads.
   std::atomic<size_t> next{0};
+  std::mutex seenLock;
+  std::map<std::vector<uint32_t>, size_t> seen;
   auto worker = [&] {
     RunLengthCompressor localComp;
-    for (size_t i = next++; i < jobs.size(); i = next++)
-      if (copyOf[i] < 0)
-        BuildTile(base, bmin, bmax, int(i % size_t(tw)), int(i / size_t(tw)), verts.data(), int(g.vertices.size()),
-                  jobs[i], localComp);
+    rcContext ctx(false);
+    rcHeightfield hf;
+    std::vector<uint32_t> spans;
+    for (size_t i = next++; i < jobs.size(); i = next++) {
+      if (copyOf[i] >= 0 || jobs[i].tris.empty()) continue;
+      const int tx = int(i % size_t(tw)), tz = int(i / size_t(tw));
+      const rcConfig cfg = TileConfig(base, bmin, bmax, tx, tz);
+      if (!Rasterise(ctx, cfg, verts.data(), int(g.vertices.size()), jobs[i], hf)) continue;
+      if (s.reuseTiles) {
+        Spans(hf, spans);
+        std::lock_guard<std::mutex> lock(seenLock);
+        auto [it, added] = seen.try_emplace(spans, i);
+        if (!added) {
+          copyOf[i] = int(it->second);
+          continue;
+        }
+      }
+      BuildLayers(ctx, cfg, tx, tz, hf, jobs[i], localComp);
+    }
   };
   if (threads <= 1) {
     worker();
@@ -466,6 +517,7 @@ std::unique_ptr<NavData> Build(const NavMeshGeometry& g, const NavMeshBuildSetti
   data->settings = s;
   data->tilesX = tw;
   data->tilesZ = th;
+  for (size_t i = 0; i < jobs.size(); ++i) data->tilesBuilt += copyOf[i] < 0 && !jobs[i].tris.empty() ? 1 : 0;
   if (!data->Init(tcp, nmp)) {
     freeAll();
     return nullptr;
