@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include <DetourCommon.h>
 #include <DetourNavMeshBuilder.h>
@@ -256,17 +257,22 @@ bool Rasterise(rcContext& ctx, const rcConfig& cfg, const float* verts, int nv, 
 
 // Everything after rasterising reads the height field's spans and nothing of its place but
 // its corner, which only the layer headers carry: two tiles with the same spans have the
-// same layers, but for those headers. The spans, column by column, as one key.
-void Spans(const rcHeightfield& hf, std::vector<uint32_t>& out) {
+// same layers, but for those headers. The spans, column by column, as one key, and its hash.
+uint64_t Spans(const rcHeightfield& hf, std::vector<uint32_t>& out) {
   out.clear();
+  uint64_t h = 0xcbf29ce484222325ull;
   for (int i = 0; i < hf.width * hf.height; ++i) {
     const size_t at = out.size();
     out.push_back(0);
     for (const rcSpan* s = hf.spans[i]; s; s = s->next) {
-      out.push_back(uint32_t(s->smin) | uint32_t(s->smax) << 13 | uint32_t(s->area) << 26);
+      const uint32_t v = uint32_t(s->smin) | uint32_t(s->smax) << 13 | uint32_t(s->area) << 26;
+      out.push_back(v);
       ++out[at];
+      h = (h ^ v) * 0x100000001b3ull;
     }
+    h = (h ^ out[at]) * 0x100000001b3ull;
   }
+  return h;
 }
 
 // Filters, compacts, erodes and splits a rasterised tile into its compressed layers.
@@ -425,8 +431,12 @@ std::unique_ptr<NavData> Build(const NavMeshGeometry& g, const NavMeshBuildSetti
   // builds it. Whichever that is, the layers are the same, so the mesh does not depend on
   // the threads.
   std::atomic<size_t> next{0};
+  struct Built {
+    std::vector<uint32_t> spans;
+    size_t tile;
+  };
   std::mutex seenLock;
-  std::map<std::vector<uint32_t>, size_t> seen;
+  std::unordered_multimap<uint64_t, Built> seen;
   auto worker = [&] {
     RunLengthCompressor localComp;
     rcContext ctx(false);
@@ -438,13 +448,16 @@ std::unique_ptr<NavData> Build(const NavMeshGeometry& g, const NavMeshBuildSetti
       const rcConfig cfg = TileConfig(base, bmin, bmax, tx, tz);
       if (!Rasterise(ctx, cfg, verts.data(), int(g.vertices.size()), jobs[i], hf)) continue;
       if (s.reuseTiles) {
-        Spans(hf, spans);
+        const uint64_t h = Spans(hf, spans);
         std::lock_guard<std::mutex> lock(seenLock);
-        auto [it, added] = seen.try_emplace(spans, i);
-        if (!added) {
-          copyOf[i] = int(it->second);
+        auto [from, to] = seen.equal_range(h);
+        for (; from != to; ++from)
+          if (from->second.spans == spans) break;
+        if (from != to) {
+          copyOf[i] = int(from->second.tile);
           continue;
         }
+        seen.emplace(h, Built{spans, i});
       }
       BuildLayers(ctx, cfg, tx, tz, hf, jobs[i], localComp);
     }
