@@ -326,6 +326,73 @@ void BuildLayers(rcContext& ctx, const rcConfig& cfg, int tx, int tz, rcHeightfi
   cleanup();
 }
 
+// The Detour tiles of every layer, as the tile cache builds them, added in its order. A
+// copied layer's polygons, in cells, are those of the layer it copies (the same bytes), so
+// they are built once per kind; only the tile's place, and so its vertices in metres, differ.
+void AddDetourTiles(NavData& d, int tw, int th, const std::vector<int>& copyOf) {
+  dtTileCache& tc = *d.cache;
+  const dtTileCacheParams& p = *tc.getParams();
+  const int climb = int(p.walkableClimb / p.ch);
+  std::map<std::pair<int, int>, dtTileCachePolyMesh*> meshes;  // by (tile of the kind, layer)
+  auto polygons = [&](int kind, const dtCompressedTile& t) -> dtTileCachePolyMesh* {
+    auto [it, added] = meshes.try_emplace({kind, t.header->tlayer}, nullptr);
+    if (!added) return it->second;
+    dtTileCacheLayer* layer = nullptr;
+    dtTileCacheContourSet* contours = dtAllocTileCacheContourSet(&d.alloc);
+    dtTileCachePolyMesh* mesh = dtAllocTileCachePolyMesh(&d.alloc);
+    const bool ok = contours && mesh &&
+                    dtStatusSucceed(dtDecompressTileCacheLayer(&d.alloc, &d.compressor, t.data, t.dataSize, &layer)) &&
+                    dtStatusSucceed(dtBuildTileCacheRegions(&d.alloc, *layer, climb)) &&
+                    dtStatusSucceed(dtBuildTileCacheContours(&d.alloc, *layer, climb, p.maxSimplificationError, *contours)) &&
+                    dtStatusSucceed(dtBuildTileCachePolyMesh(&d.alloc, *contours, *mesh));
+    dtFreeTileCacheLayer(&d.alloc, layer);
+    dtFreeTileCacheContourSet(&d.alloc, contours);
+    if (!ok) {
+      dtFreeTileCachePolyMesh(&d.alloc, mesh);
+      mesh = nullptr;
+    }
+    return it->second = mesh;
+  };
+  dtCompressedTileRef refs[256];
+  for (int z = 0; z < th; ++z)
+    for (int x = 0; x < tw; ++x) {
+      const int at = z * tw + x;
+      const int kind = copyOf[size_t(at)] >= 0 ? copyOf[size_t(at)] : at;
+      const int n = tc.getTilesAt(x, z, refs, 256);
+      for (int i = 0; i < n; ++i) {
+        const dtCompressedTile* t = tc.getTileByRef(refs[i]);
+        if (!t || !t->header) continue;
+        dtTileCachePolyMesh* mesh = polygons(kind, *t);
+        if (!mesh || mesh->npolys == 0) continue;
+        dtNavMeshCreateParams params{};
+        params.verts = mesh->verts;
+        params.vertCount = mesh->nverts;
+        params.polys = mesh->polys;
+        params.polyAreas = mesh->areas;
+        params.polyFlags = mesh->flags;
+        params.polyCount = mesh->npolys;
+        params.nvp = DT_VERTS_PER_POLYGON;
+        params.walkableHeight = p.walkableHeight;
+        params.walkableRadius = p.walkableRadius;
+        params.walkableClimb = p.walkableClimb;
+        params.tileX = t->header->tx;
+        params.tileY = t->header->ty;
+        params.tileLayer = t->header->tlayer;
+        params.cs = p.cs;
+        params.ch = p.ch;
+        params.buildBvTree = false;
+        dtVcopy(params.bmin, t->header->bmin);
+        dtVcopy(params.bmax, t->header->bmax);
+        d.process.process(&params, mesh->areas, mesh->flags);
+        unsigned char* navData = nullptr;
+        int navSize = 0;
+        if (!dtCreateNavMeshData(&params, &navData, &navSize)) continue;
+        if (dtStatusFailed(d.mesh->addTile(navData, navSize, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(navData);
+      }
+    }
+  for (auto& [key, mesh] : meshes) dtFreeTileCachePolyMesh(&d.alloc, mesh);
+}
+
 }  // namespace
 
 std::unique_ptr<NavData> Build(const NavMeshGeometry& g, const NavMeshBuildSettings& s) {
@@ -540,8 +607,7 @@ std::unique_ptr<NavData> Build(const NavMeshGeometry& g, const NavMeshBuildSetti
       if (dtStatusFailed(data->cache->addTile(l.data, l.size, DT_COMPRESSEDTILE_FREE_DATA, nullptr))) dtFree(l.data);
       l.data = nullptr;
     }
-  for (int z = 0; z < th; ++z)
-    for (int x = 0; x < tw; ++x) data->cache->buildNavMeshTilesAt(x, z, data->mesh);
+  AddDetourTiles(*data, tw, th, copyOf);
   return data;
 }
 
