@@ -197,6 +197,7 @@ void BM_TownNavMeshBake(benchmark::State& state) {
     hw::NavMeshBakeReport r;
     for (auto _ : state) r = nav->Bake(g);
     state.counters["tiles"] = r.tiles;
+    state.counters["tiles_built"] = r.tilesBuilt;
     state.counters["polygons"] = r.polygons;
     state.counters["triangles"] = double(g.TriangleCount());
   }

@@ -46,6 +46,7 @@ struct NavData {
   dtTileCacheAlloc alloc;
   GroundProcess process;
   int tilesX = 0, tilesZ = 0;
+  int tilesBuilt = 0;  // of a bake: tiles whose layers were built, not copied
   NavData();
   ~NavData();
   NavData(const NavData&) = delete;

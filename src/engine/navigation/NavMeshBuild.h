@@ -22,9 +22,10 @@ struct NavMeshBuildSettings {
   float minRegionSize = 2.0f;  // metres; smaller islands are dropped
   int maxObstacles = 256;
   int threads = 0;  // tile building threads; 0: as many as the machine has (the result is the same)
-  // Tiles that hold only the same flat ground (open land) bake to the same layers, moved:
-  // one is baked and the others copy it. The mesh is byte for byte the same either way.
-  bool reuseFlatTiles = true;
+  // Tiles that hold only the same flat ground (open land), or that rasterise to the same
+  // spans, bake to the same layers, moved: one is baked and the others copy it. The mesh is
+  // byte for byte the same either way.
+  bool reuseTiles = true;
   // At run time, not part of the bake: tile layers a frame rebuilds for carving obstacles
   // (0: all at once). A carve then takes a few frames but never a long one.
   int carveTilesPerFrame = 0;
@@ -58,6 +59,7 @@ struct NavMeshBakeReport {
   bool fromCache = false;
   double milliseconds = 0.0;
   int tiles = 0;     // tile layers
+  int tilesBuilt = 0;  // tiles built from their triangles; the others copied a tile like them
   int polygons = 0;
   uint64_t hash = 0;
   std::string cacheFile;  // empty when no cache was used

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include <DetourCommon.h>
 #include <DetourNavMeshBuilder.h>
@@ -220,10 +222,7 @@ rcConfig BaseConfig(const NavMeshBuildSettings& s) {
   return c;
 }
 
-void BuildTile(const rcConfig& base, const float* bmin, const float* bmax, int tx, int tz, const float* verts, int nv,
-               TileJob& job, dtTileCacheCompressor& comp) {
-  if (job.tris.empty()) return;
-  rcContext ctx(false);
+rcConfig TileConfig(const rcConfig& base, const float* bmin, const float* bmax, int tx, int tz) {
   rcConfig cfg = base;
   const float tcs = float(cfg.tileSize) * cfg.cs;
   cfg.bmin[0] = bmin[0] + float(tx) * tcs - float(cfg.borderSize) * cfg.cs;
@@ -232,30 +231,67 @@ void BuildTile(const rcConfig& base, const float* bmin, const float* bmax, int t
   cfg.bmax[0] = bmin[0] + float(tx + 1) * tcs + float(cfg.borderSize) * cfg.cs;
   cfg.bmax[1] = bmax[1];
   cfg.bmax[2] = bmin[2] + float(tz + 1) * tcs + float(cfg.borderSize) * cfg.cs;
+  return cfg;
+}
 
-  rcHeightfield* hf = rcAllocHeightfield();
+// The tile's triangles as Recast rasterises them, into a height field kept by the worker
+// (its span pools are reused from tile to tile). False when the tile cannot be built.
+bool Rasterise(rcContext& ctx, const rcConfig& cfg, const float* verts, int nv, const TileJob& job, rcHeightfield& hf) {
+  if (hf.spans && hf.width == cfg.width && hf.height == cfg.height) {
+    // Every span goes back on the free list; the field starts empty again.
+    hf.freelist = nullptr;
+    for (rcSpanPool* pool = hf.pools; pool; pool = pool->next)
+      for (int k = 0; k < RC_SPANS_PER_POOL; ++k) {
+        pool->items[k].next = hf.freelist;
+        hf.freelist = &pool->items[k];
+      }
+    std::memset(hf.spans, 0, sizeof(rcSpan*) * size_t(hf.width) * size_t(hf.height));
+    rcVcopy(hf.bmin, cfg.bmin);
+    rcVcopy(hf.bmax, cfg.bmax);
+  } else if (!rcCreateHeightfield(&ctx, hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+    return false;
+  }
+  return rcRasterizeTriangles(&ctx, verts, nv, job.tris.data(), job.areas.data(), int(job.areas.size()), hf,
+                              cfg.walkableClimb);
+}
+
+// Everything after rasterising reads the height field's spans and nothing of its place but
+// its corner, which only the layer headers carry: two tiles with the same spans have the
+// same layers, but for those headers. The spans, column by column, as one key, and its hash.
+uint64_t Spans(const rcHeightfield& hf, std::vector<uint32_t>& out) {
+  out.clear();
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (int i = 0; i < hf.width * hf.height; ++i) {
+    const size_t at = out.size();
+    out.push_back(0);
+    for (const rcSpan* s = hf.spans[i]; s; s = s->next) {
+      const uint32_t v = uint32_t(s->smin) | uint32_t(s->smax) << 13 | uint32_t(s->area) << 26;
+      out.push_back(v);
+      ++out[at];
+      h = (h ^ v) * 0x100000001b3ull;
+    }
+    h = (h ^ out[at]) * 0x100000001b3ull;
+  }
+  return h;
+}
+
+// Filters, compacts, erodes and splits a rasterised tile into its compressed layers.
+void BuildLayers(rcContext& ctx, const rcConfig& cfg, int tx, int tz, rcHeightfield& hf, TileJob& job,
+                 dtTileCacheCompressor& comp) {
   rcCompactHeightfield* chf = nullptr;
   rcHeightfieldLayerSet* lset = nullptr;
   auto cleanup = [&] {
-    rcFreeHeightField(hf);
     rcFreeCompactHeightfield(chf);
     rcFreeHeightfieldLayerSet(lset);
   };
-  if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
-    cleanup();
-    return;
-  }
-  rcRasterizeTriangles(&ctx, verts, nv, job.tris.data(), job.areas.data(), int(job.areas.size()), *hf, cfg.walkableClimb);
-  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
-  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
-  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, hf);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, hf);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, hf);
   chf = rcAllocCompactHeightfield();
-  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf)) {
+  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, hf, *chf)) {
     cleanup();
     return;
   }
-  rcFreeHeightField(hf);
-  hf = nullptr;
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) {
     cleanup();
     return;
@@ -288,6 +324,73 @@ void BuildTile(const rcConfig& base, const float* bmin, const float* bmax, int t
       job.layers.push_back(out);
   }
   cleanup();
+}
+
+// The Detour tiles of every layer, as the tile cache builds them, added in its order. A
+// copied layer's polygons, in cells, are those of the layer it copies (the same bytes), so
+// they are built once per kind; only the tile's place, and so its vertices in metres, differ.
+void AddDetourTiles(NavData& d, int tw, int th, const std::vector<int>& copyOf) {
+  dtTileCache& tc = *d.cache;
+  const dtTileCacheParams& p = *tc.getParams();
+  const int climb = int(p.walkableClimb / p.ch);
+  std::map<std::pair<int, int>, dtTileCachePolyMesh*> meshes;  // by (tile of the kind, layer)
+  auto polygons = [&](int kind, const dtCompressedTile& t) -> dtTileCachePolyMesh* {
+    auto [it, added] = meshes.try_emplace({kind, t.header->tlayer}, nullptr);
+    if (!added) return it->second;
+    dtTileCacheLayer* layer = nullptr;
+    dtTileCacheContourSet* contours = dtAllocTileCacheContourSet(&d.alloc);
+    dtTileCachePolyMesh* mesh = dtAllocTileCachePolyMesh(&d.alloc);
+    const bool ok = contours && mesh &&
+                    dtStatusSucceed(dtDecompressTileCacheLayer(&d.alloc, &d.compressor, t.data, t.dataSize, &layer)) &&
+                    dtStatusSucceed(dtBuildTileCacheRegions(&d.alloc, *layer, climb)) &&
+                    dtStatusSucceed(dtBuildTileCacheContours(&d.alloc, *layer, climb, p.maxSimplificationError, *contours)) &&
+                    dtStatusSucceed(dtBuildTileCachePolyMesh(&d.alloc, *contours, *mesh));
+    dtFreeTileCacheLayer(&d.alloc, layer);
+    dtFreeTileCacheContourSet(&d.alloc, contours);
+    if (!ok) {
+      dtFreeTileCachePolyMesh(&d.alloc, mesh);
+      mesh = nullptr;
+    }
+    return it->second = mesh;
+  };
+  dtCompressedTileRef refs[256];
+  for (int z = 0; z < th; ++z)
+    for (int x = 0; x < tw; ++x) {
+      const int at = z * tw + x;
+      const int kind = copyOf[size_t(at)] >= 0 ? copyOf[size_t(at)] : at;
+      const int n = tc.getTilesAt(x, z, refs, 256);
+      for (int i = 0; i < n; ++i) {
+        const dtCompressedTile* t = tc.getTileByRef(refs[i]);
+        if (!t || !t->header) continue;
+        dtTileCachePolyMesh* mesh = polygons(kind, *t);
+        if (!mesh || mesh->npolys == 0) continue;
+        dtNavMeshCreateParams params{};
+        params.verts = mesh->verts;
+        params.vertCount = mesh->nverts;
+        params.polys = mesh->polys;
+        params.polyAreas = mesh->areas;
+        params.polyFlags = mesh->flags;
+        params.polyCount = mesh->npolys;
+        params.nvp = DT_VERTS_PER_POLYGON;
+        params.walkableHeight = p.walkableHeight;
+        params.walkableRadius = p.walkableRadius;
+        params.walkableClimb = p.walkableClimb;
+        params.tileX = t->header->tx;
+        params.tileY = t->header->ty;
+        params.tileLayer = t->header->tlayer;
+        params.cs = p.cs;
+        params.ch = p.ch;
+        params.buildBvTree = false;
+        dtVcopy(params.bmin, t->header->bmin);
+        dtVcopy(params.bmax, t->header->bmax);
+        d.process.process(&params, mesh->areas, mesh->flags);
+        unsigned char* navData = nullptr;
+        int navSize = 0;
+        if (!dtCreateNavMeshData(&params, &navData, &navSize)) continue;
+        if (dtStatusFailed(d.mesh->addTile(navData, navSize, DT_TILE_FREE_DATA, 0, nullptr))) dtFree(navData);
+      }
+    }
+  for (auto& [key, mesh] : meshes) dtFreeTileCachePolyMesh(&d.alloc, mesh);
 }
 
 }  // namespace
@@ -345,7 +448,7 @@ std::unique_ptr<NavData> Build(const NavMeshGeometry& g, const NavMeshBuildSetti
   // heightfield as any other tile over the same triangles. The first of them is baked; the
   // others copy its layers and take their own place in the layer header.
   std::vector<int> copyOf(jobs.size(), -1);
-  if (s.reuseFlatTiles) {
+  if (s.reuseTiles) {
     auto inside = [&](const int* t, float x, float z) {
       const float* a = &verts[size_t(t[0]) * 3];
       const float* b = &verts[size_t(t[1]) * 3];
@@ -390,13 +493,41 @@ std::unique_ptr<NavData> Build(const NavMeshGeometry& g, const NavMeshBuildSetti
   int threads = s.threads > 0 ? s.threads : int(std::thread::hardware_concurrency());
   threads = std::clamp(threads, 1, 8);
   threads = std::min<int>(threads, int(jobs.size()));
+  // A tile that rasterises to the spans of one already rasterised copies that one's layers
+  // (an edge of the ground, a fence, the same all along): the first to reach a set of spans
+  // builds it. Whichever that is, the layers are the same, so the mesh does not depend on
+  // the threads.
   std::atomic<size_t> next{0};
+  struct Built {
+    std::vector<uint32_t> spans;
+    size_t tile;
+  };
+  std::mutex seenLock;
+  std::unordered_multimap<uint64_t, Built> seen;
   auto worker = [&] {
     RunLengthCompressor localComp;
-    for (size_t i = next++; i < jobs.size(); i = next++)
-      if (copyOf[i] < 0)
-        BuildTile(base, bmin, bmax, int(i % size_t(tw)), int(i / size_t(tw)), verts.data(), int(g.vertices.size()),
-                  jobs[i], localComp);
+    rcContext ctx(false);
+    rcHeightfield hf;
+    std::vector<uint32_t> spans;
+    for (size_t i = next++; i < jobs.size(); i = next++) {
+      if (copyOf[i] >= 0 || jobs[i].tris.empty()) continue;
+      const int tx = int(i % size_t(tw)), tz = int(i / size_t(tw));
+      const rcConfig cfg = TileConfig(base, bmin, bmax, tx, tz);
+      if (!Rasterise(ctx, cfg, verts.data(), int(g.vertices.size()), jobs[i], hf)) continue;
+      if (s.reuseTiles) {
+        const uint64_t h = Spans(hf, spans);
+        std::lock_guard<std::mutex> lock(seenLock);
+        auto [from, to] = seen.equal_range(h);
+        for (; from != to; ++from)
+          if (from->second.spans == spans) break;
+        if (from != to) {
+          copyOf[i] = int(from->second.tile);
+          continue;
+        }
+        seen.emplace(h, Built{spans, i});
+      }
+      BuildLayers(ctx, cfg, tx, tz, hf, jobs[i], localComp);
+    }
   };
   if (threads <= 1) {
     worker();
@@ -466,6 +597,7 @@ std::unique_ptr<NavData> Build(const NavMeshGeometry& g, const NavMeshBuildSetti
   data->settings = s;
   data->tilesX = tw;
   data->tilesZ = th;
+  for (size_t i = 0; i < jobs.size(); ++i) data->tilesBuilt += copyOf[i] < 0 && !jobs[i].tris.empty() ? 1 : 0;
   if (!data->Init(tcp, nmp)) {
     freeAll();
     return nullptr;
@@ -475,8 +607,7 @@ std::unique_ptr<NavData> Build(const NavMeshGeometry& g, const NavMeshBuildSetti
       if (dtStatusFailed(data->cache->addTile(l.data, l.size, DT_COMPRESSEDTILE_FREE_DATA, nullptr))) dtFree(l.data);
       l.data = nullptr;
     }
-  for (int z = 0; z < th; ++z)
-    for (int x = 0; x < tw; ++x) data->cache->buildNavMeshTilesAt(x, z, data->mesh);
+  AddDetourTiles(*data, tw, th, copyOf);
   return data;
 }
 

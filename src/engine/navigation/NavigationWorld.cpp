@@ -183,6 +183,7 @@ NavMeshBakeReport NavigationWorld::Bake(const NavMeshGeometry& geometry, const s
   r.ok = impl_->data != nullptr;
   if (r.ok) {
     r.polygons = impl_->data->PolygonCount();
+    r.tilesBuilt = impl_->data->tilesBuilt;
     const dtTileCache* tc = impl_->data->cache;
     for (int i = 0; i < tc->getTileCount(); ++i) r.tiles += tc->getTile(i)->header ? 1 : 0;
     UpdateObstacles();

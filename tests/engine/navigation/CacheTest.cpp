@@ -162,39 +162,75 @@ TEST_F(CacheTest, SceneBakeIsCachedUnderThePersistentFolderWithASafeName) {
 namespace hwtest {
 namespace {
 
-// Open land baked once and copied (the default) gives the same mesh, byte for byte in the
-// cache file, as every tile baked on its own: a town-like plot with houses, a hole and a
-// raised yard, its ground split in two quads at different heights.
-TEST(FlatTileReuse, GivesTheMeshOfAFullBake) {
-  const auto dir = std::filesystem::temp_directory_path() / ("hw_navreuse_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+// Tiles copied from a tile like them (open land, or the same spans after rasterising: a
+// ground's edge, one post per tile) give the same mesh, byte for byte in the cache file, as
+// every tile built on its own, and fewer tiles are built.
+struct ReusePlot {
+  const char* name;
+  hw::NavMeshGeometry (*make)();
+  int maxBuiltWithReuse;  // tiles built when reusing, at most
+};
+
+hw::NavMeshGeometry TownLikePlot() {
+  // Houses, a rotated shed, a raised yard, the ground split in two quads at different heights.
   hw::NavMeshGeometry g;
   g.AddBox({0, -0.5f, 0}, {90, 1, 60});
-  g.AddBox({70, -0.3f, 0}, {50, 1, 60});  // a second ground, a little higher
+  g.AddBox({70, -0.3f, 0}, {50, 1, 60});
   g.AddBox({10, 1.5f, 10}, {8, 3, 6});
   g.AddBox({-20, 1.5f, -5}, {5, 3, 12}, glm::angleAxis(0.4f, glm::vec3(0, 1, 0)));
   g.AddBox({30, 0.25f, -20}, {12, 0.5f, 12});
+  return g;
+}
+
+hw::NavMeshGeometry PostInEveryTile() {
+  // No tile is open land; inside the plot every tile holds a post at the same place in it,
+  // and a wider one on the diagonal, so that not all of them are alike.
+  const float tile = 32 * 0.15f;
+  hw::NavMeshGeometry g;
+  g.AddBox({4 * tile, -0.5f, 4 * tile}, {8 * tile, 1, 8 * tile});
+  for (int z = 0; z < 8; ++z)
+    for (int x = 0; x < 8; ++x) {
+      const float side = x == z ? 1.3f : 0.4f;
+      g.AddBox({float(x) * tile + 2.03f, 1.0f, float(z) * tile + 1.97f}, {side, 2, side});
+    }
+  return g;
+}
+
+void PrintTo(const ReusePlot& p, std::ostream* os) { *os << p.name; }
+
+class TileReuse : public ::testing::TestWithParam<ReusePlot> {};
+
+TEST_P(TileReuse, GivesTheMeshOfAFullBake) {
+  const auto dir = std::filesystem::temp_directory_path() / ("hw_navreuse_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const hw::NavMeshGeometry g = GetParam().make();
   std::string bytes[2];
-  int polygons[2] = {0, 0};
+  hw::NavMeshBakeReport report[2];
   for (int reuse = 0; reuse < 2; ++reuse) {
     hw::World world;
     auto* nav = world.AddModule<hw::NavigationWorld>();
     nav->useCache = true;
     nav->settings.cellSize = 0.15f;
     nav->settings.tileSize = 32;
-    nav->settings.reuseFlatTiles = reuse == 1;
+    nav->settings.threads = 1 + reuse * 3;  // which tile of a kind is built first must not matter
+    nav->settings.reuseTiles = reuse == 1;
     const std::string file = (dir / ("navmesh-" + std::to_string(reuse) + ".bin")).string();
-    hw::NavMeshBakeReport r = nav->Bake(g, file);
-    ASSERT_TRUE(r.ok);
-    polygons[reuse] = r.polygons;
+    report[reuse] = nav->Bake(g, file);
+    ASSERT_TRUE(report[reuse].ok);
     bytes[reuse] = hw::File::ReadAll(file).value_or("");
   }
   std::filesystem::remove_all(dir);
-  EXPECT_GT(polygons[0], 0);
-  EXPECT_EQ(polygons[1], polygons[0]);
+  EXPECT_GT(report[0].polygons, 0);
+  EXPECT_EQ(report[1].polygons, report[0].polygons);
   ASSERT_FALSE(bytes[0].empty());
   EXPECT_TRUE(bytes[1] == bytes[0]) << "the cache files differ";
+  EXPECT_LE(report[1].tilesBuilt, GetParam().maxBuiltWithReuse) << "of " << report[0].tilesBuilt;
 }
+
+INSTANTIATE_TEST_SUITE_P(Plots, TileReuse,
+                         ::testing::Values(ReusePlot{"TownLike", TownLikePlot, 60},
+                                           ReusePlot{"PostInEveryTile", PostInEveryTile, 12}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hwtest
