@@ -326,15 +326,15 @@ void AI_Enemy_Controller::StopCurrentRunNextCor(EnemyState nextState, const glm:
       hw::Log("Case.RunToPoint");
       break;
     case EnemyState::Dizzy:
-      currentTask = StartTask(RecoverCor(dizzyTime), "DizzyCor");
+      currentTask = StartTask(DizzyCor(dizzyTime), "DizzyCor");
       hw::Log("Case.Dizzy");
       break;
     case EnemyState::Paralized:
-      currentTask = StartTask(RecoverCor(dizzyTime), "ParalizedCor");
+      currentTask = StartTask(ParallyzedCor(dizzyTime, fallDirection), "ParallyzedCor");
       hw::Log("Case.Parallized");
       break;
     case EnemyState::Tranquilized:
-      currentTask = StartTask(RecoverCor(tranquilizedTime), "TranquilizedCor");
+      StartTranquilized();
       hw::Log("Case.Tranquilized");
       break;
     case EnemyState::Sleep:
@@ -523,14 +523,6 @@ hw::Task AI_Enemy_Controller::StandUpCor(EnemyState nextState, glm::vec3 dest) {
     tempNoisePos = glm::vec3(0.0f);
     StopCurrentRunNextCor(nextState, to, false);
   }
-}
-
-hw::Task AI_Enemy_Controller::RecoverCor(float t) {
-  // The hit reactions' own poses plug in here; recovery ends the way theirs do.
-  StepDriver(glm::vec3(0.0f));
-  co_await hw::Seconds(t);
-  state = EnemyState::None;
-  StopCurrentRunNextCor(EnemyState::Wait, glm::vec3(0.0f), true);
 }
 
 // ---- walking and running ----------------------------------------------------------------------
