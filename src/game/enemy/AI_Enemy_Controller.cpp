@@ -73,6 +73,9 @@ HW_COMPONENT(AI_Enemy_Controller) {
       .Field("state", &AI_Enemy_Controller::state, false)
       .Expose("playerDetectDisable", &AI_Enemy_Controller::playerDetectDisable)
       .Expose("hitsTaken", &AI_Enemy_Controller::hitsTaken)
+      .Expose("dizzyTime", &AI_Enemy_Controller::dizzyTime)
+      .Expose("recoverUntil", &AI_Enemy_Controller::recoverUntil)
+      .ExposeGetter("fallBack", [](const AI_Enemy_Controller& e) { return e.fallDirection == AI_Direction::Back; })
       .Expose("inDoorTrigger", &AI_Enemy_Controller::inDoorTrigger)
       .Expose("interactWithDoor", &AI_Enemy_Controller::interactWithDoor)
       .Expose("braking", &AI_Enemy_Controller::braking)
@@ -326,15 +329,15 @@ void AI_Enemy_Controller::StopCurrentRunNextCor(EnemyState nextState, const glm:
       hw::Log("Case.RunToPoint");
       break;
     case EnemyState::Dizzy:
-      currentTask = StartTask(RecoverCor(dizzyTime), "DizzyCor");
+      currentTask = StartTask(DizzyCor(dizzyTime), "DizzyCor");
       hw::Log("Case.Dizzy");
       break;
     case EnemyState::Paralized:
-      currentTask = StartTask(RecoverCor(dizzyTime), "ParalizedCor");
+      currentTask = StartTask(ParallyzedCor(dizzyTime, fallDirection), "ParallyzedCor");
       hw::Log("Case.Parallized");
       break;
     case EnemyState::Tranquilized:
-      currentTask = StartTask(RecoverCor(tranquilizedTime), "TranquilizedCor");
+      StartTranquilized();
       hw::Log("Case.Tranquilized");
       break;
     case EnemyState::Sleep:
@@ -523,14 +526,6 @@ hw::Task AI_Enemy_Controller::StandUpCor(EnemyState nextState, glm::vec3 dest) {
     tempNoisePos = glm::vec3(0.0f);
     StopCurrentRunNextCor(nextState, to, false);
   }
-}
-
-hw::Task AI_Enemy_Controller::RecoverCor(float t) {
-  // The hit reactions' own poses plug in here; recovery ends the way theirs do.
-  StepDriver(glm::vec3(0.0f));
-  co_await hw::Seconds(t);
-  state = EnemyState::None;
-  StopCurrentRunNextCor(EnemyState::Wait, glm::vec3(0.0f), true);
 }
 
 // ---- walking and running ----------------------------------------------------------------------

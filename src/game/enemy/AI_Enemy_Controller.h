@@ -149,15 +149,22 @@ class AI_Enemy_Controller : public hw::Component {
 
   static const char* StateName(EnemyState s);
 
-  // Hits by thrown items and darts (v: the item's momentum). His reactions to them come with
-  // the hit reactions; until then each hit is only counted.
+  // Hits by thrown items and darts (v: the item's momentum, velocity times mass): dizzy,
+  // knocked down, asleep, or sent running to the player (AI_Enemy_ControllerHits.cpp).
   void TranquilizerAttack();
   void BodyAttackReactions(const glm::vec3& v);
   void HeadAttackReactions(const glm::vec3& v);
   void StickyDartAttackBodyReactions(const glm::vec3& v);
   void StickyDartAttackHeadReactions(const glm::vec3& v);
+  void StartTranquilized();
+  // Which way a blow along `momentum` throws someone facing `forward`: from behind forwards,
+  // from in front backwards.
+  static AI_Direction FallDirectionFor(const glm::vec3& momentum, const glm::vec3& forward);
+  // Hits that reached an entry point (taken or ignored), and the last one's momentum.
   int hitsTaken = 0;
   glm::vec3 lastHitMomentum{0.0f};
+  // When the running recovery's pose ends and he starts to get up (below 0: none).
+  double recoverUntil = -1.0;
 
   void OnCreate() override;
   void OnStart() override;
@@ -184,7 +191,14 @@ class AI_Enemy_Controller : public hw::Component {
   hw::Task SitDownCor(float t);
   hw::Task SleepCor(float t);
   hw::Task StandUpCor(EnemyState nextState, glm::vec3 dest);
-  hw::Task RecoverCor(float t);
+  hw::Task DizzyCor(float time);
+  hw::Task ParallyzedCor(float time, AI_Direction fallDir);
+  hw::Task TranquilizedCor();
+  // The recoveries' shared steps: braking to a stand, a one-frame animator pulse, the end.
+  hw::Task HitStopCor();
+  hw::Task PulseCor(uint32_t param);
+  void EndRecovery();
+  void TakeHit(EnemyState next, const glm::vec3& dest);
   hw::Task BrakeCor();
   hw::Task AccelCor(float v);
   hw::Task OpenDoorCor(DoorController* door);

@@ -403,10 +403,11 @@ void M_Inventory::UseCurrentUsableItem() {
       }
       if (!w->loaded) item->charged = false;
     } else if (item->itemController) {
+      // The inventory's reload: it also shows Use again, or "NoRecharging".
       if (item->charged)
         item->itemController->Use();
       else
-        item->itemController->Reload();
+        Reload();
     }
     if (currentInvItem && !currentInvItem->charged)
       if (M_UIElementsController* hud = M_UIElementsController::Instance)

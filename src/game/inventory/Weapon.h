@@ -19,10 +19,14 @@ class Weapon : public hw::Component {
   // Where darts leave the weapon: the muzzle, or the weapon itself without one.
   glm::vec3 GetBulletSpawnerPosition() const;
   InventoryObjType GetBulletType() const { return bulletType; }
-  // Fires the last loaded dart from the muzzle along the weapon's forward axis.
-  void Shoot();
-  // Loads darts of its kind from the inventory, up to its limit.
-  void Reload();
+  // Fires the last loaded dart from the muzzle towards the player's aim (the muzzle's forward
+  // axis without one) with an impulse of shootingForce.
+  virtual void Shoot();
+  // Loads darts of its kind from the inventory, the last found first, up to its limit; spent
+  // rechargeable darts stay behind.
+  virtual void Reload();
+  // The inventory's darts of this weapon's kind, slot by slot in the slots' order.
+  std::vector<InventoryItem*> FindBulletsInInventory() const;
 
   void OnStart() override;
 
