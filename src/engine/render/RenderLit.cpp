@@ -19,9 +19,14 @@ void Renderer::Impl::GatherLights() {
     d.pos = l->transform->Position();
     d.range = std::max(l->range, 1e-3f);
     d.color = glm::vec3(l->color) * l->intensity;
-    d.type = l->type == LightType::Spot ? 2.0f : 1.0f;
-    d.dir = l->transform->Forward();
-    d.cosOuter = std::cos(glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f));
+    d.cone = glm::vec4(0, 0, 0, 1);
+    if (l->type == LightType::Spot) {
+      // smoothstep(outer, inner, cos) with the inner cosine a quarter of the way to straight
+      // ahead, folded into one dot product and an offset.
+      const float outer = std::cos(glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f));
+      const float scale = 1.0f / (0.25f * (1.0f - outer));
+      d.cone = glm::vec4(-glm::normalize(l->transform->Forward()) * scale, -outer * scale);
+    }
     lights.push_back(d);
   }
 }
@@ -65,28 +70,28 @@ void Renderer::Impl::BindLights(int slots) {
   for (int i = 0; i < slots; ++i) {
     if (i < n) {
       const LightData& d = lights[size_t(pickedLights[i])];
-      lightPosRange[i] = glm::vec4(d.pos, d.range);
-      lightColor[i] = glm::vec4(d.color, d.type);
-      lightDirCos[i] = glm::vec4(d.dir, d.cosOuter);
+      lightPosRange[i] = glm::vec4(d.pos, 1.0f / (d.range * d.range));
+      lightColor[i] = d.color;
+      lightDirCos[i] = d.cone;
     } else {  // a spare slot: no light
       lightPosRange[i] = glm::vec4(0, -1e6f, 0, 1.0f);
-      lightColor[i] = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
-      lightDirCos[i] = glm::vec4(0, 0, 1, 0);
+      lightColor[i] = glm::vec3(0.0f);
+      lightDirCos[i] = glm::vec4(0, 0, 0, 1);
     }
   }
   glUniform4fv(lit->lightPosRange, slots, glm::value_ptr(lightPosRange[0]));
-  glUniform4fv(lit->lightColor, slots, glm::value_ptr(lightColor[0]));
+  glUniform3fv(lit->lightColor, slots, glm::value_ptr(lightColor[0]));
   glUniform4fv(lit->lightDirCos, slots, glm::value_ptr(lightDirCos[0]));
 }
 
 bool Renderer::Impl::UseLit(int lightSet, bool textured, bool shadowed) {
   const bool withShadows = shadowsOn && shadowed;
-  const int index = (withShadows ? 12 : 0) + lightSet * 4 + (fogOn ? 2 : 0) + (textured ? 1 : 0);
+  const int index = ((withShadows ? 3 : 0) + lightSet) * 8 + fogMode * 2 + (textured ? 1 : 0);
   LitProgram& p = litVariants[index];
   if (!p.tried) {
     p.tried = true;
     std::string head = "#version 330 core\n#define SHADOWS " + std::to_string(withShadows ? 1 : 0) + "\n#define LIGHTS " +
-                       std::to_string(kLightSets[lightSet]) + "\n#define FOG " + std::to_string(fogOn ? 1 : 0) +
+                       std::to_string(kLightSets[lightSet]) + "\n#define FOG " + std::to_string(fogMode) +
                        "\n#define TEX " + std::to_string(textured ? 1 : 0) + "\n";
     std::string fs = head + render::shaders::kLitFragment;
     p.id = Link(render::shaders::kLitVertex, fs.c_str(), litError);
@@ -261,7 +266,7 @@ void Renderer::Impl::DrawCamera(Camera& cam, bool toScreen) {
   cu.fogMode = RenderSettings::fogEnabled ? 1 + int(RenderSettings::fogMode.Get()) : 0;
   cu.fogColor = RenderSettings::fogColor.Get();
   cu.fogParams = glm::vec3(RenderSettings::fogStart.Get(), RenderSettings::fogEnd.Get(), RenderSettings::fogDensity.Get());
-  fogOn = cu.fogMode != 0;
+  fogMode = cu.fogMode;
   ++cameraSerial;
   lit = nullptr;  // every variant takes this camera's uniforms when it first draws for it
   glActiveTexture(GL_TEXTURE1);

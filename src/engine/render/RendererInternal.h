@@ -179,13 +179,13 @@ struct Renderer::Impl {
   bool gl = false;
   uint32_t generation = 0;
 
-  // The lit program's variants: shadows, lights 0/2/4, fog, texture (see Shaders.h).
-  static constexpr int kLitVariants = 24;
+  // The lit program's variants: shadows, lights 0/2/4, fog mode 0..3, texture (see Shaders.h).
+  static constexpr int kLitVariants = 48;
   static constexpr int kLightSets[3] = {0, 2, 4};
   LitProgram litVariants[kLitVariants];
   LitProgram* lit = nullptr;  // the one in use
   uint32_t cameraSerial = 0;
-  bool fogOn = false;
+  int fogMode = 0;  // this camera's: 0 none, 1 linear, 2 exponential, 3 exponential squared
   // This camera's uniforms, given to each variant the first time it draws for it.
   struct CameraUniforms {
     glm::mat4 viewProj{1.0f};
@@ -336,16 +336,16 @@ struct Renderer::Impl {
     glm::vec3 pos;
     float range;
     glm::vec3 color;
-    float type;
-    glm::vec3 dir;
-    float cosOuter;
+    // The cone as the shader takes it: t = dot(toLight, cone.xyz) / distance + cone.w, clamped,
+    // then smoothed. A point light's (0, 0, 0, 1) makes it 1 everywhere.
+    glm::vec4 cone;
   };
   std::vector<LightData> lights;
   std::vector<int> cameraLights;  // the lights that reach this camera's view
   int boundLights[render::shaders::kMaxLights] = {};
   int boundLightCount = -1;
   glm::vec4 lightPosRange[render::shaders::kMaxLights];
-  glm::vec4 lightColor[render::shaders::kMaxLights];
+  glm::vec3 lightColor[render::shaders::kMaxLights];
   glm::vec4 lightDirCos[render::shaders::kMaxLights];
   Light* sun = nullptr;
   // Picks the few lights nearest the box that reach it, then gives them to the program.
