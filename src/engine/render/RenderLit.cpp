@@ -154,9 +154,9 @@ void Renderer::Impl::DrawOne(const Mesh& mesh, const Material& material, const B
   }
   glBindVertexArray(mesh.gpu->vao);
   if (batch) {
-    glMultiDrawElements(GL_TRIANGLES, batch->counts.data(), GL_UNSIGNED_INT, batch->offsets.data(),
-                        GLsizei(batch->counts.size()));
-    stats->triangles += batch->visibleTriangles;
+    glMultiDrawElements(GL_TRIANGLES, batch->viewCounts.data(), GL_UNSIGNED_INT, batch->viewOffsets.data(),
+                        GLsizei(batch->viewCounts.size()));
+    stats->triangles += batch->viewTriangles;
   } else {
     glDrawElements(GL_TRIANGLES, mesh.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
     stats->triangles += mesh.gpu->indexCount / 3;
@@ -202,8 +202,8 @@ void Renderer::Impl::DepthPrepass(const glm::mat4& viewProj) {
     }
     glBindVertexArray(d.mesh->gpu->vao);
     if (d.batch)
-      glMultiDrawElements(GL_TRIANGLES, d.batch->counts.data(), GL_UNSIGNED_INT, d.batch->offsets.data(),
-                          GLsizei(d.batch->counts.size()));
+      glMultiDrawElements(GL_TRIANGLES, d.batch->viewCounts.data(), GL_UNSIGNED_INT, d.batch->viewOffsets.data(),
+                          GLsizei(d.batch->viewCounts.size()));
     else
       glDrawElements(GL_TRIANGLES, d.mesh->gpu->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats->drawCalls;
@@ -293,8 +293,17 @@ void Renderer::Impl::DrawCamera(Camera& cam, bool toScreen) {
   auto distanceTo = [&camPos](const Bounds& b) { return glm::length(glm::clamp(camPos, b.min, b.max) - camPos); };
   draws.clear();
   transparent.clear();
+  // Each area's members are culled to the rectangle it is seen through; an area drawn without
+  // one (a room whose cell is gone) to the whole view.
+  regionFrusta.resize(regionRect.size());
+  for (size_t i = 0; i < regionRect.size(); ++i) {
+    const glm::vec4 r = glm::clamp(regionRect[i], -1.0f, 1.0f);
+    if (r.x < r.z && r.y < r.w) regionFrusta[i].From(viewProj, r);
+    else regionFrusta[i] = fr;
+  }
   for (auto& b : batches) {
     if (b.counts.empty() || !(mask & (1u << (b.layer & 31))) || !RegionDrawn(b.region) || !fr.Intersects(b.bounds)) continue;
+    if (!CullBatch(b, b.region == kShell ? fr : regionFrusta[size_t(b.region)])) continue;
     draws.push_back({distanceTo(b.bounds), b.mesh.get(), b.material.get(), &b.bounds, &b, nullptr});
   }
   for (auto& g : dynamic) {
