@@ -323,9 +323,14 @@ void Renderer::Impl::DrawCamera(Camera& cam, bool toScreen) {
   }
   std::sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
 
-  if (cameraRegion != OutsideRegion()) DepthPrepass(viewProj);  // outdoors it costs more draws than it saves
+  const bool prepass = cameraRegion != OutsideRegion();  // outdoors it costs more draws than it saves
+  if (prepass) {
+    DepthPrepass(viewProj);
+    glDepthMask(GL_FALSE);  // the depth is all there: the lit pass only tests it
+  }
   for (const Draw& d : draws)
     DrawOne(*d.mesh, *d.material, *d.bounds, d.item ? &d.item->model : nullptr, d.batch, camPos);
+  glDepthMask(GL_TRUE);
   // The sky only where nothing opaque was drawn (RenderSky.cpp), before what blends over it;
   // none from a room whose openings do not show the outside.
   if (cam.clearColor && RegionDrawn(OutsideRegion())) DrawSky(cam, glm::ivec4(vx, vy, vw, vh));
