@@ -42,9 +42,13 @@ double ThreadCpuMs() {
   return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
 }
 
+// Taken as the program is loaded, before main: a fresh run's start, for its first frame's time.
+const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
+
 struct FrameStats {
   std::vector<double> wallMs;
   std::vector<double> cpuMs;
+  double firstFrameMs = 0.0;  // from the process's start to the end of its first frame
   void Print(uint64_t frames) const {
     if (wallMs.empty()) return;
     auto medianP99 = [](std::vector<double> v) {
@@ -53,8 +57,10 @@ struct FrameStats {
     };
     auto [cpuMedian, cpuP99] = medianP99(cpuMs);
     auto [wallMedian, wallP99] = medianP99(wallMs);
-    std::printf("frames: %llu, cpu per frame: median %.3f ms, p99 %.3f ms; wall per frame: median %.3f ms, p99 %.3f ms\n",
-                (unsigned long long)frames, cpuMedian, cpuP99, wallMedian, wallP99);
+    std::printf(
+        "frames: %llu, cpu per frame: median %.3f ms, p99 %.3f ms; wall per frame: median %.3f ms, p99 %.3f ms; "
+        "first frame %.0f ms after start\n",
+        (unsigned long long)frames, cpuMedian, cpuP99, wallMedian, wallP99, firstFrameMs);
   }
 };
 
@@ -83,6 +89,7 @@ int RunLoop(Game& game, const Options& o) {
     if (!game.Paused()) {
       stats.wallMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       stats.cpuMs.push_back(ThreadCpuMs() - c0);
+      if (frames == 0) stats.firstFrameMs = std::chrono::duration<double, std::milli>(t1 - kProcessStart).count();
       ++frames;
       gameSeconds += dt;
     }

@@ -204,6 +204,7 @@ void Renderer::Impl::PrepareBatches() {
                 r->gameObject->layer == b.layer;
       if (r && !in && r->Visible()) strays.push_back(r);  // moved, re-meshed or re-materialed since batching
       bool visible = in && r->Visible();
+      m.shown = visible;
       if (visible) {
         b.visibleTriangles += int(m.indexCount / 3);
         const void* off = reinterpret_cast<const void*>(uintptr_t(m.firstIndex) * sizeof(uint32_t));
@@ -222,6 +223,32 @@ void Renderer::Impl::PrepareBatches() {
     }
     if (!b.counts.empty()) UploadMesh(*b.mesh);
   }
+}
+
+bool Renderer::Impl::CullBatch(Batch& b, const Frustum& fr) {
+  // Its members one by one, against the view through the openings its room is seen by: from a
+  // room, most of the outside behind the walls round a window is left out.
+  b.viewCounts.clear();
+  b.viewOffsets.clear();
+  b.viewTriangles = 0;
+  bool open = false;
+  for (const Member& m : b.members) {
+    if (!m.shown || !fr.Intersects(m.bounds)) {
+      open = false;
+      continue;
+    }
+    b.viewTriangles += int(m.indexCount / 3);
+    const void* off = reinterpret_cast<const void*>(uintptr_t(m.firstIndex) * sizeof(uint32_t));
+    if (open && reinterpret_cast<uintptr_t>(b.viewOffsets.back()) + uintptr_t(b.viewCounts.back()) * sizeof(uint32_t) ==
+                    reinterpret_cast<uintptr_t>(off)) {
+      b.viewCounts.back() += GLsizei(m.indexCount);
+    } else {
+      b.viewCounts.push_back(GLsizei(m.indexCount));
+      b.viewOffsets.push_back(off);
+    }
+    open = true;
+  }
+  return !b.viewCounts.empty();
 }
 
 void Renderer::Impl::AddMoving(MeshRenderer* r) {
@@ -379,7 +406,7 @@ void Renderer::RebuildStaticBatches() {
       r->batchIndex = int(batches.size());
       r->batchSlot = int(b.members.size());
       b.members.push_back({r, m, r->material, r->material->version, r->transform->Version(), first,
-                           uint32_t(m->indices.size())});
+                           uint32_t(m->indices.size()), r->WorldBounds()});
     }
     b.bounds = b.mesh->bounds;
     batches.push_back(std::move(b));

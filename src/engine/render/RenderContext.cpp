@@ -109,9 +109,11 @@ bool Renderer::Impl::Init(std::string& err) {
   namespace sh = render::shaders;
   // The fullest variant must build; the others are built when first drawn with.
   for (auto& v : litVariants) v = LitProgram{};
-  shadowsOn = fogOn = true;
+  shadowsOn = true;
+  fogMode = 1;
   const bool litOk = UseLit(2, false);
-  shadowsOn = fogOn = false;
+  shadowsOn = false;
+  fogMode = 0;
   if (!litOk) {
     err = litError;
     return false;

@@ -19,9 +19,14 @@ void Renderer::Impl::GatherLights() {
     d.pos = l->transform->Position();
     d.range = std::max(l->range, 1e-3f);
     d.color = glm::vec3(l->color) * l->intensity;
-    d.type = l->type == LightType::Spot ? 2.0f : 1.0f;
-    d.dir = l->transform->Forward();
-    d.cosOuter = std::cos(glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f));
+    d.cone = glm::vec4(0, 0, 0, 1);
+    if (l->type == LightType::Spot) {
+      // smoothstep(outer, inner, cos) with the inner cosine a quarter of the way to straight
+      // ahead, folded into one dot product and an offset.
+      const float outer = std::cos(glm::radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f));
+      const float scale = 1.0f / (0.25f * (1.0f - outer));
+      d.cone = glm::vec4(-glm::normalize(l->transform->Forward()) * scale, -outer * scale);
+    }
     lights.push_back(d);
   }
 }
@@ -65,28 +70,28 @@ void Renderer::Impl::BindLights(int slots) {
   for (int i = 0; i < slots; ++i) {
     if (i < n) {
       const LightData& d = lights[size_t(pickedLights[i])];
-      lightPosRange[i] = glm::vec4(d.pos, d.range);
-      lightColor[i] = glm::vec4(d.color, d.type);
-      lightDirCos[i] = glm::vec4(d.dir, d.cosOuter);
+      lightPosRange[i] = glm::vec4(d.pos, 1.0f / (d.range * d.range));
+      lightColor[i] = d.color;
+      lightDirCos[i] = d.cone;
     } else {  // a spare slot: no light
       lightPosRange[i] = glm::vec4(0, -1e6f, 0, 1.0f);
-      lightColor[i] = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
-      lightDirCos[i] = glm::vec4(0, 0, 1, 0);
+      lightColor[i] = glm::vec3(0.0f);
+      lightDirCos[i] = glm::vec4(0, 0, 0, 1);
     }
   }
   glUniform4fv(lit->lightPosRange, slots, glm::value_ptr(lightPosRange[0]));
-  glUniform4fv(lit->lightColor, slots, glm::value_ptr(lightColor[0]));
+  glUniform3fv(lit->lightColor, slots, glm::value_ptr(lightColor[0]));
   glUniform4fv(lit->lightDirCos, slots, glm::value_ptr(lightDirCos[0]));
 }
 
 bool Renderer::Impl::UseLit(int lightSet, bool textured, bool shadowed) {
   const bool withShadows = shadowsOn && shadowed;
-  const int index = (withShadows ? 12 : 0) + lightSet * 4 + (fogOn ? 2 : 0) + (textured ? 1 : 0);
+  const int index = ((withShadows ? 3 : 0) + lightSet) * 8 + fogMode * 2 + (textured ? 1 : 0);
   LitProgram& p = litVariants[index];
   if (!p.tried) {
     p.tried = true;
     std::string head = "#version 330 core\n#define SHADOWS " + std::to_string(withShadows ? 1 : 0) + "\n#define LIGHTS " +
-                       std::to_string(kLightSets[lightSet]) + "\n#define FOG " + std::to_string(fogOn ? 1 : 0) +
+                       std::to_string(kLightSets[lightSet]) + "\n#define FOG " + std::to_string(fogMode) +
                        "\n#define TEX " + std::to_string(textured ? 1 : 0) + "\n";
     std::string fs = head + render::shaders::kLitFragment;
     p.id = Link(render::shaders::kLitVertex, fs.c_str(), litError);
@@ -149,9 +154,9 @@ void Renderer::Impl::DrawOne(const Mesh& mesh, const Material& material, const B
   }
   glBindVertexArray(mesh.gpu->vao);
   if (batch) {
-    glMultiDrawElements(GL_TRIANGLES, batch->counts.data(), GL_UNSIGNED_INT, batch->offsets.data(),
-                        GLsizei(batch->counts.size()));
-    stats->triangles += batch->visibleTriangles;
+    glMultiDrawElements(GL_TRIANGLES, batch->viewCounts.data(), GL_UNSIGNED_INT, batch->viewOffsets.data(),
+                        GLsizei(batch->viewCounts.size()));
+    stats->triangles += batch->viewTriangles;
   } else {
     glDrawElements(GL_TRIANGLES, mesh.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
     stats->triangles += mesh.gpu->indexCount / 3;
@@ -197,8 +202,8 @@ void Renderer::Impl::DepthPrepass(const glm::mat4& viewProj) {
     }
     glBindVertexArray(d.mesh->gpu->vao);
     if (d.batch)
-      glMultiDrawElements(GL_TRIANGLES, d.batch->counts.data(), GL_UNSIGNED_INT, d.batch->offsets.data(),
-                          GLsizei(d.batch->counts.size()));
+      glMultiDrawElements(GL_TRIANGLES, d.batch->viewCounts.data(), GL_UNSIGNED_INT, d.batch->viewOffsets.data(),
+                          GLsizei(d.batch->viewCounts.size()));
     else
       glDrawElements(GL_TRIANGLES, d.mesh->gpu->indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats->drawCalls;
@@ -261,7 +266,7 @@ void Renderer::Impl::DrawCamera(Camera& cam, bool toScreen) {
   cu.fogMode = RenderSettings::fogEnabled ? 1 + int(RenderSettings::fogMode.Get()) : 0;
   cu.fogColor = RenderSettings::fogColor.Get();
   cu.fogParams = glm::vec3(RenderSettings::fogStart.Get(), RenderSettings::fogEnd.Get(), RenderSettings::fogDensity.Get());
-  fogOn = cu.fogMode != 0;
+  fogMode = cu.fogMode;
   ++cameraSerial;
   lit = nullptr;  // every variant takes this camera's uniforms when it first draws for it
   glActiveTexture(GL_TEXTURE1);
@@ -288,8 +293,17 @@ void Renderer::Impl::DrawCamera(Camera& cam, bool toScreen) {
   auto distanceTo = [&camPos](const Bounds& b) { return glm::length(glm::clamp(camPos, b.min, b.max) - camPos); };
   draws.clear();
   transparent.clear();
+  // Each area's members are culled to the rectangle it is seen through; an area drawn without
+  // one (a room whose cell is gone) to the whole view.
+  regionFrusta.resize(regionRect.size());
+  for (size_t i = 0; i < regionRect.size(); ++i) {
+    const glm::vec4 r = glm::clamp(regionRect[i], -1.0f, 1.0f);
+    if (r.x < r.z && r.y < r.w) regionFrusta[i].From(viewProj, r);
+    else regionFrusta[i] = fr;
+  }
   for (auto& b : batches) {
     if (b.counts.empty() || !(mask & (1u << (b.layer & 31))) || !RegionDrawn(b.region) || !fr.Intersects(b.bounds)) continue;
+    if (!CullBatch(b, b.region == kShell ? fr : regionFrusta[size_t(b.region)])) continue;
     draws.push_back({distanceTo(b.bounds), b.mesh.get(), b.material.get(), &b.bounds, &b, nullptr});
   }
   for (auto& g : dynamic) {
@@ -309,9 +323,14 @@ void Renderer::Impl::DrawCamera(Camera& cam, bool toScreen) {
   }
   std::sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
 
-  if (cameraRegion != OutsideRegion()) DepthPrepass(viewProj);  // outdoors it costs more draws than it saves
+  const bool prepass = cameraRegion != OutsideRegion();  // outdoors it costs more draws than it saves
+  if (prepass) {
+    DepthPrepass(viewProj);
+    glDepthMask(GL_FALSE);  // the depth is all there: the lit pass only tests it
+  }
   for (const Draw& d : draws)
     DrawOne(*d.mesh, *d.material, *d.bounds, d.item ? &d.item->model : nullptr, d.batch, camPos);
+  glDepthMask(GL_TRUE);
   // The sky only where nothing opaque was drawn (RenderSky.cpp), before what blends over it;
   // none from a room whose openings do not show the outside.
   if (cam.clearColor && RegionDrawn(OutsideRegion())) DrawSky(cam, glm::ivec4(vx, vy, vw, vh));

@@ -121,6 +121,18 @@ struct Frustum {
     planes[4] = r3 + r2;
     planes[5] = r3 - r2;
   }
+  // Narrowed to a rectangle of the screen (x0, y0, x1, y1 in -1..1): what is seen through an
+  // opening.
+  void From(const glm::mat4& m, const glm::vec4& rect) {
+    From(m);
+    glm::vec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    glm::vec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    glm::vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    planes[0] = r0 - rect.x * r3;
+    planes[1] = rect.z * r3 - r0;
+    planes[2] = r1 - rect.y * r3;
+    planes[3] = rect.w * r3 - r1;
+  }
   bool Intersects(const Bounds& b) const {
     if (b.Empty()) return false;
     for (const auto& p : planes) {
@@ -179,13 +191,13 @@ struct Renderer::Impl {
   bool gl = false;
   uint32_t generation = 0;
 
-  // The lit program's variants: shadows, lights 0/2/4, fog, texture (see Shaders.h).
-  static constexpr int kLitVariants = 24;
+  // The lit program's variants: shadows, lights 0/2/4, fog mode 0..3, texture (see Shaders.h).
+  static constexpr int kLitVariants = 48;
   static constexpr int kLightSets[3] = {0, 2, 4};
   LitProgram litVariants[kLitVariants];
   LitProgram* lit = nullptr;  // the one in use
   uint32_t cameraSerial = 0;
-  bool fogOn = false;
+  int fogMode = 0;  // this camera's: 0 none, 1 linear, 2 exponential, 3 exponential squared
   // This camera's uniforms, given to each variant the first time it draws for it.
   struct CameraUniforms {
     glm::mat4 viewProj{1.0f};
@@ -252,6 +264,8 @@ struct Renderer::Impl {
     uint32_t transformVersion;
     uint32_t firstIndex;
     uint32_t indexCount;
+    Bounds bounds;         // in the world, as batched
+    bool shown = false;    // this frame: in the batch and visible
   };
   struct Batch {
     std::shared_ptr<Material> material;  // white: the members' colours are in the vertices
@@ -265,6 +279,10 @@ struct Renderer::Impl {
     std::vector<GLsizei> counts;
     std::vector<const void*> offsets;
     int visibleTriangles = 0;
+    // This camera: the runs of visible members in its view (through the openings it is seen by).
+    std::vector<GLsizei> viewCounts;
+    std::vector<const void*> viewOffsets;
+    int viewTriangles = 0;
   };
   std::vector<Batch> batches;
 
@@ -336,16 +354,16 @@ struct Renderer::Impl {
     glm::vec3 pos;
     float range;
     glm::vec3 color;
-    float type;
-    glm::vec3 dir;
-    float cosOuter;
+    // The cone as the shader takes it: t = dot(toLight, cone.xyz) / distance + cone.w, clamped,
+    // then smoothed. A point light's (0, 0, 0, 1) makes it 1 everywhere.
+    glm::vec4 cone;
   };
   std::vector<LightData> lights;
   std::vector<int> cameraLights;  // the lights that reach this camera's view
   int boundLights[render::shaders::kMaxLights] = {};
   int boundLightCount = -1;
   glm::vec4 lightPosRange[render::shaders::kMaxLights];
-  glm::vec4 lightColor[render::shaders::kMaxLights];
+  glm::vec3 lightColor[render::shaders::kMaxLights];
   glm::vec4 lightDirCos[render::shaders::kMaxLights];
   Light* sun = nullptr;
   // Picks the few lights nearest the box that reach it, then gives them to the program.
@@ -377,6 +395,9 @@ struct Renderer::Impl {
   GLuint TextureFor(const Material& m);
   void GatherLights();
   void PrepareBatches();
+  // This camera's runs of the batch's members within fr; false when none is.
+  bool CullBatch(Batch& b, const Frustum& fr);
+  std::vector<Frustum> regionFrusta;  // this camera's view of each area, through its openings
   void GatherItems();
   void ShadowPass(const Camera* main);
   void DrawCamera(Camera& cam, bool toScreen);

@@ -32,7 +32,8 @@ void main() {
 )";
 
 // Compiled in variants (the software driver runs both sides of a branch, so what a draw does
-// not use is left out rather than skipped): LIGHTS lights (0, 2 or 4), SHADOWS, FOG, TEX.
+// not use is left out rather than skipped): LIGHTS lights (0, 2 or 4), SHADOWS, FOG (0 none,
+// 1 linear, 2 exponential, 3 exponential squared), TEX.
 // The renderer puts the #version line and the defines in front.
 inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
@@ -52,12 +53,12 @@ uniform vec3 uSunDir;    // the way the sunlight travels
 uniform vec3 uSunColor;  // colour times intensity; black without a sun
 uniform sampler2DShadow uShadowMap;
 #if LIGHTS > 0
-uniform vec4 uLightPosRange[LIGHTS];  // position, range
-uniform vec4 uLightColor[LIGHTS];     // colour times intensity, type (1 point, 2 spot)
-uniform vec4 uLightDirCos[LIGHTS];    // spot direction, cosine of the outer half-angle
+uniform vec4 uLightPosRange[LIGHTS];  // position, 1 / range squared
+uniform vec3 uLightColor[LIGHTS];     // colour times intensity
+uniform vec4 uLightDirCos[LIGHTS];    // the cone: the spot's back direction and offset, scaled
+                                      // to its soft edge; (0, 0, 0, 1) for a point light
 #endif
 uniform vec3 uCamPos;
-uniform int uFogMode;     // 1 linear, 2 exponential, 3 exponential squared
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;  // start, end, density
 out vec4 oColor;
@@ -88,21 +89,18 @@ void main() {
     vec3 amb = n.y >= 0.0 ? mix(uAmbEquator, uAmbSky, n.y) : mix(uAmbEquator, uAmbGround, -n.y);
     vec3 light = amb + uSunColor * max(dot(n, -uSunDir), 0.0) * SunShadow(n);
 #if LIGHTS > 0
+    // Every light takes the same straight-line math, a spot's cone included: the driver
+    // would pay for both sides of a branch. The falloff needs the squared distance only.
     for (int i = 0; i < LIGHTS; ++i) {
       vec3 d = uLightPosRange[i].xyz - vWorld;
-      float dist = length(d);
-      float range = uLightPosRange[i].w;
-      vec3 l = d / max(dist, 1e-4);
-      float x = min(dist / range, 1.0);
-      float fall = 1.0 - x * x;
-      float att = fall * fall / (1.0 + 4.0 * x * x);
-      if (uLightColor[i].w > 1.5) {
-        float c = dot(-l, uLightDirCos[i].xyz);
-        float outer = uLightDirCos[i].w;
-        float inner = mix(outer, 1.0, 0.25);
-        att *= smoothstep(outer, inner, c);
-      }
-      light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att;
+      float d2 = dot(d, d);
+      float inv = inversesqrt(max(d2, 1e-8));
+      float x2 = min(d2 * uLightPosRange[i].w, 1.0);
+      float fall = 1.0 - x2;
+      float att = fall * fall / (1.0 + 4.0 * x2);
+      float t = clamp(dot(d, uLightDirCos[i].xyz) * inv + uLightDirCos[i].w, 0.0, 1.0);
+      att *= t * t * (3.0 - 2.0 * t);
+      light += uLightColor[i] * (max(dot(n, d), 0.0) * inv * att);
     }
 #endif
     col *= light;
@@ -110,10 +108,13 @@ void main() {
   col += uEmission;
 #if FOG
   float dist = length(vWorld - uCamPos);
-  float f;
-  if (uFogMode == 1) f = clamp((uFogParams.y - dist) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
-  else if (uFogMode == 2) f = exp(-uFogParams.z * dist);
-  else f = exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
+#if FOG == 1
+  float f = clamp((uFogParams.y - dist) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+#elif FOG == 2
+  float f = exp(-uFogParams.z * dist);
+#else
+  float f = exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
+#endif
   col = mix(uFogColor, col, f);
 #endif
   oColor = vec4(col, base.a);

@@ -113,6 +113,36 @@ TEST_P(Visibility, ACameraInAShutDoorwaySeesBothSides) {
   EXPECT_FALSE(Drawn(red));
 }
 
+// Within a room seen through a doorway, a batch sends only the members inside the doorway's
+// view: a box high in the east room, behind the hall's wall beside the open door, is in the
+// camera's view but not the door's.
+TEST_P(Visibility, ABatchSendsOnlyTheMembersSeenThroughTheOpening) {
+  if (!GetParam()) GTEST_SKIP() << "moving renderers are merged whole";
+  hw::MeshRenderer* hidden = Box({0.3f, 2.7f, 4.5f}, {1, 1, 0, 1}, true);
+  renderer->RebuildStaticBatches();
+  const glm::vec3 v = cam->WorldToViewportPoint(hidden->transform->Position());
+  ASSERT_TRUE(v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1 && v.z > 0) << "in the camera's view";
+  Frame();
+  const int sent = renderer->Stats().triangles;
+  EXPECT_TRUE(Drawn(green));
+
+  struct Case {
+    const char* what;
+    hw::MeshRenderer* off;
+    int fewer;  // triangles
+  };
+  const Case cases[] = {
+      {"the box behind the wall was not sent", hidden, 0},
+      {"the one through the door was", green, 12},
+  };
+  for (const Case& c : cases) {
+    c.off->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(renderer->Stats().triangles, sent - c.fewer) << c.what;
+    c.off->SetEnabled(true);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(MovingAndBatched, Visibility, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Batched" : "Moving"; });
 
