@@ -297,13 +297,15 @@ hw::Task StoryLineHelper::MarkerCor(size_t quest, size_t hint, float limit) {
     if (!hp.questHintImage) co_return;
     M_FPSController* player = M_FPSController::Instance;
     hw::Camera* cam = player && player->m_Camera ? player->m_Camera : hw::Camera::Main();
-    if (hp.hintPointObject && player && cam) {
+    // The player's body; without a player (a menu, a test), the camera stands for it.
+    hw::Transform* body = player ? player->transform : cam ? cam->transform : nullptr;
+    if (hp.hintPointObject && body && cam) {
       const glm::vec3 target = hp.hintPointObject->transform->Position();
       const glm::vec3 screen = cam->WorldToScreenPoint(target);
       if (auto* rt = hp.questHintImage->gameObject->GetComponent<hw::RectTransform>())
         rt->SetScreenPosition(glm::vec2(screen));
-      const glm::vec3 from = player->transform->Position();
-      glm::vec3 forward = player->transform->Forward();
+      const glm::vec3 from = body->Position();
+      glm::vec3 forward = body->Forward();
       glm::vec3 to = target - from;
       forward.y = 0.0f;
       to.y = 0.0f;
