@@ -80,6 +80,13 @@ HW_COMPONENT(StoryLineHelper) {
   hw::Registry::Get().AddQuery(
       {"quests.completed", names([](const StoryLineHelper& s) { return s.completedQuestsNames; })});
   hw::Registry::Get().AddQuery({"quests.hinted", names([](const StoryLineHelper& s) { return s.hintedQuestNames; })});
+  // The running quests as one text in start order, "A, B" (lists compare only by contains).
+  hw::Registry::Get().AddQuery({"quests.activeInOrder", [] {
+    std::string out;
+    if (StoryLineHelper* s = StoryLineHelper::Instance)
+      for (const Quest* q : s->activeQuests) out += (out.empty() ? "" : ", ") + q->questName;
+    return hw::StateValue::String(out);
+  }});
   // The running quests' help texts, in start order ("" for a quest without an entry).
   hw::Registry::Get().AddQuery({"quests.helpTexts", names([](const StoryLineHelper& s) {
     std::vector<std::string> out;
