@@ -62,6 +62,8 @@ HW_COMPONENT(StoryLineHelper) {
       .Method("DisableQuestHints", &StoryLineHelper::DisableQuestHints)
       .Method("UpdateQuests", &StoryLineHelper::UpdateQuests)
       .Method("SaveActiveQuests", &StoryLineHelper::SaveActiveQuests);
+  // A language change as the pause menu makes it: the stored language, then this event.
+  hw::RegisterEvent("GlobalSettings.ChangeLanguage", &GlobalSettings::ChangeLanguage);
   // Scripted play asks "quests.active contains Arrival"; with no quest line, all are empty.
   auto names = [](auto read) {
     return [read] {
