@@ -89,6 +89,17 @@ HW_COMPONENT(StoryLineHelper) {
       for (const Quest* q : s->activeQuests) out += (out.empty() ? "" : ", ") + q->questName;
     return hw::StateValue::String(out);
   }});
+  // The running quests with a marker on screen now.
+  hw::Registry::Get().AddQuery({"quests.markersShown", names([](const StoryLineHelper& s) {
+    std::vector<std::string> out;
+    for (const Quest* q : s.activeQuests)
+      for (const HintPoint& hp : q->hintPoints)
+        if (hp.questHintImage && hp.questHintImage->gameObject->ActiveInHierarchy()) {
+          out.push_back(q->questName);
+          break;
+        }
+    return out;
+  })});
   // The running quests' help texts, in start order ("" for a quest without an entry).
   hw::Registry::Get().AddQuery({"quests.helpTexts", names([](const StoryLineHelper& s) {
     std::vector<std::string> out;
