@@ -249,6 +249,26 @@ TEST_F(QuestLine, APaidHintShowsMarkersUntilNearOrTimeAndHidesThemBehindThePlaye
   EXPECT_EQ(a->hintPoints[0].questHintImage, nullptr);
 }
 
+TEST_F(QuestLine, AnEntryOpenedOftenAsksForOneHintPerClickWithTheTemplatesCaption) {
+  GlobalSettings::SetNewGame(false);
+  Hud();
+  Story();
+  Frames(1);
+  story->StartQuest("B", false);
+  HelpSlot* slot = story->FindQuest("B")->helpSlot;
+  ASSERT_NE(slot, nullptr);
+  ASSERT_NE(slot->_button, nullptr);
+  hud->helpSlotPrefab->_buttonText->text = "Pista";
+  for (int i = 0; i < 3; ++i) {  // the help panel opened three times
+    slotList->gameObject->SetActive(false);
+    slotList->gameObject->SetActive(true);
+  }
+  EXPECT_EQ(slot->_buttonText->text, "Pista");
+  hw::test::LogCapture log;
+  slot->_button->onClick.Raise();
+  EXPECT_EQ(log.CountHolding("B hint activation"), 1u);
+}
+
 TEST_F(QuestLine, DoorsAndNightfallMoveTheStoryOn) {
   GlobalSettings::SetNewGame(false);
   Story();
