@@ -250,6 +250,96 @@ template <class T> struct FieldCodec<std::vector<T>> {
   }
 };
 
+// ---- records ------------------------------------------------------------------------------
+// A plain record authored inside a component's field, "{ name value, name value }", alone or in
+// lists ("[{...}, {...}]", nesting lists of records of their own). The record class describes
+// its fields once, like a component:
+//
+//   struct HintPoint {
+//     hw::GameObject* hintPointObject = nullptr;
+//     hw::Image* questHintImage = nullptr;   // made at run time
+//     static void DescribeRecord(hw::RecordBuilder<HintPoint>& r) {
+//       r.Field("hintPointObject", &HintPoint::hintPointObject).Expose("questHintImage", &HintPoint::questHintImage);
+//     }
+//   };
+//
+// Fields left out keep the record's own defaults; an unknown or run-time field, or one given
+// twice, fails the load with the field's name.
+template <class R> class RecordBuilder {
+ public:
+  struct Entry {
+    std::string name;
+    bool authored = true;
+    std::function<bool(R&, const SceneValue&, BindContext&, std::string&)> bind;
+    std::function<StateValue(const R&)> read;
+  };
+  template <class F> RecordBuilder& Field(const char* name, F R::*member, bool authored = true) {
+    Entry e;
+    e.name = name;
+    e.authored = authored;
+    e.bind = [member](R& r, const SceneValue& v, BindContext& ctx, std::string& err) {
+      return FieldCodec<F>::Bind(r.*member, v, ctx, err);
+    };
+    e.read = [member](const R& r) { return FieldCodec<F>::Read(r.*member); };
+    entries.push_back(std::move(e));
+    return *this;
+  }
+  // Read out (scripted play, dumps), never authored.
+  template <class F> RecordBuilder& Expose(const char* name, F R::*member) { return Field(name, member, false); }
+
+  std::vector<Entry> entries;
+};
+
+template <class R>
+concept SceneRecord = std::is_class_v<R> && requires(RecordBuilder<R>& b) { R::DescribeRecord(b); };
+
+template <class R> struct FieldCodec<R, std::enable_if_t<SceneRecord<R>>> {
+  static const std::vector<typename RecordBuilder<R>::Entry>& Entries() {
+    static const std::vector<typename RecordBuilder<R>::Entry> entries = [] {
+      RecordBuilder<R> b;
+      R::DescribeRecord(b);
+      return std::move(b.entries);
+    }();
+    return entries;
+  }
+  static bool Bind(R& out, const SceneValue& v, BindContext& ctx, std::string& err) {
+    if (!v.isRecord) {
+      err = "expected a record { field value, ... }, got " + v.Describe();
+      return false;
+    }
+    R tmp{};
+    for (size_t i = 0; i < v.items.size(); ++i) {
+      const std::string& name = v.fieldNames[i];
+      const typename RecordBuilder<R>::Entry* e = nullptr;
+      for (const auto& x : Entries())
+        if (x.name == name) e = &x;
+      if (!e || !e->authored) {
+        std::string list;
+        for (const auto& x : Entries())
+          if (x.authored) list += (list.empty() ? "" : ", ") + x.name;
+        err = (e ? "field '" + name + "' is set at run time, not authored" : "no such field '" + name + "'") +
+              " (fields: " + list + ")";
+        return false;
+      }
+      if (!e->bind(tmp, v.items[i], ctx, err)) {
+        err = "field '" + name + "': " + err;
+        return false;
+      }
+    }
+    out = std::move(tmp);
+    return true;
+  }
+  static StateValue Read(const R& r) {
+    StateValue s;
+    s.kind = StateValue::Kind::List;
+    for (const auto& e : Entries()) {
+      s.names.push_back(e.name);
+      s.list.push_back(e.read(r));
+    }
+    return s;
+  }
+};
+
 // ---- component types ----------------------------------------------------------------------
 struct FieldInfo {
   std::string name;
@@ -377,6 +467,11 @@ bool ParseWord(const std::string& word, std::string_view& out, std::string& err)
 bool ParseWord(const std::string& word, int& out, std::string& err);
 bool ParseWord(const std::string& word, float& out, std::string& err);
 bool ParseWord(const std::string& word, bool& out, std::string& err);
+// A string_view parameter sees the word itself, which outlives the call.
+inline bool ParseWord(const std::string& word, std::string_view& out, std::string&) {
+  out = word;
+  return true;
+}
 
 template <class T> class TypeBuilder {
  public:

@@ -462,10 +462,46 @@ class Parser {
     return false;
   }
 
-  // A value runs to the end of the line (or to a ',' / ']' inside a list). `where` names the
-  // field for a number out of range.
+  // A record: "{ name value, name value }"; a field ends at a ',', the end of its line or the
+  // '}'. Fields may come in any order, each at most once.
+  bool Record(SceneValue& v, const std::string& where, bool nested) {
+    NestGuard guard(nest_);
+    if (!Nest()) return false;
+    v.isRecord = true;
+    Advance();
+    while (ok_) {
+      SkipNewlines();
+      if (!ok_) return false;
+      if (cur_.kind == Tok::RBrace) {
+        Advance();
+        break;
+      }
+      if (cur_.kind == Tok::End) return Fail(where + ": missing '}' for a record"), false;
+      if (cur_.kind != Tok::Ident) return Fail(where + ": expected a field name in a record"), false;
+      const std::string name = cur_.text;
+      for (const std::string& n : v.fieldNames)
+        if (n == name) return Fail(where + ": field '" + name + "' given twice in a record"), false;
+      Advance();
+      SceneValue item;
+      if (!Value(item, where + ", field '" + name + "'", true)) return false;
+      v.fieldNames.push_back(name);
+      v.items.push_back(std::move(item));
+      if (cur_.kind == Tok::Comma) {
+        Advance();
+      } else if (cur_.kind != Tok::Newline && cur_.kind != Tok::RBrace) {
+        return Fail(where + ", field '" + name + "': expected ',', a new line or '}' after it"), false;
+      }
+    }
+    if (!ok_) return false;
+    return nested ? true : EndOfLine();
+  }
+
+  // A value runs to the end of the line (or to a ',' / ']' inside a list, a ',' / '}' inside a
+  // record: `nested`, where the caller checks what ends it). `where` names the field for a
+  // number out of range.
   bool Value(SceneValue& v, const std::string& where, bool inList = false) {
     v.line = cur_.line;
+    if (cur_.kind == Tok::LBrace) return Record(v, where, inList);
     if (cur_.kind == Tok::LBracket) {
       NestGuard guard(nest_);
       if (!Nest()) return false;

@@ -37,6 +37,7 @@ std::string JsonString(const std::string& s) {
 
 std::string SceneValue::Describe() const {
   if (isList) return "a list of " + std::to_string(items.size());
+  if (isRecord) return "a record";
   if (atoms.empty()) return "nothing";
   std::string s;
   for (auto& a : atoms) {
@@ -65,6 +66,12 @@ std::string StateValue::ToString() const {
       return s + ")";
     }
     case Kind::List: {
+      if (IsRecord()) {
+        std::string s = "{";
+        for (size_t i = 0; i < list.size() && i < names.size(); ++i)
+          s += (i ? ", " : "") + names[i] + ": " + list[i].ToString();
+        return s + "}";
+      }
       std::string s = "[";
       for (size_t i = 0; i < list.size(); ++i) s += (i ? ", " : "") + list[i].ToString();
       return s + "]";
@@ -86,6 +93,12 @@ std::string StateValue::ToJson() const {
       return s + "]";
     }
     case Kind::List: {
+      if (IsRecord()) {
+        std::string s = "{";
+        for (size_t i = 0; i < list.size() && i < names.size(); ++i)
+          s += (i ? "," : "") + JsonString(names[i]) + ":" + list[i].ToJson();
+        return s + "}";
+      }
       std::string s = "[";
       for (size_t i = 0; i < list.size(); ++i) s += (i ? "," : "") + list[i].ToJson();
       return s + "]";

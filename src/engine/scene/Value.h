@@ -17,12 +17,15 @@ struct SceneAtom {
   glm::vec4 color{0.0f};
 };
 
-// An authored value: a run of atoms ("0 1.5 0", "Wait", @"Points/A") or a list "[a, b, c]".
+// An authored value: a run of atoms ("0 1.5 0", "Wait", @"Points/A"), a list "[a, b, c]",
+// or a record "{ name "A", points [@B, @C] }" whose field values are items, named by fieldNames.
 struct SceneValue {
   int line = 0;
   bool isList = false;
+  bool isRecord = false;
   std::vector<SceneAtom> atoms;
   std::vector<SceneValue> items;
+  std::vector<std::string> fieldNames;  // a record's, one per item
   std::string Describe() const;  // for error messages
 };
 
@@ -34,6 +37,7 @@ struct StateValue {
   std::string text;         // string, enum name, or reference path
   std::vector<double> vec;  // 2..4 components
   std::vector<StateValue> list;
+  std::vector<std::string> names;  // a record read out: a list whose items have these names
 
   static StateValue Null() { return {}; }
   static StateValue Bool(bool b) { StateValue v; v.kind = Kind::Bool; v.boolean = b; return v; }
@@ -43,7 +47,8 @@ struct StateValue {
     StateValue v; v.kind = Kind::Enum; v.text = std::move(name); v.number = value; return v;
   }
   static StateValue Vector(std::vector<double> c) { StateValue v; v.kind = Kind::Vector; v.vec = std::move(c); return v; }
-  std::string ToString() const;  // "3", "true", "Wait", "(1, 2, 3)", "[a, b]"
+  bool IsRecord() const { return kind == Kind::List && !names.empty(); }
+  std::string ToString() const;  // "3", "true", "Wait", "(1, 2, 3)", "[a, b]", "{name: a, n: 2}"
   std::string ToJson() const;
 };
 

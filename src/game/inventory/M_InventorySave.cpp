@@ -12,7 +12,6 @@
 #include "game/inventory/InventorySlot.h"
 #include "game/inventory/M_Inventory.h"
 #include "game/inventory/Weapon.h"
-#include "game/story/GlobalSettings.h"
 #include "game/story/SaveController.h"
 #include "game/story/SaveDisableZoneHelper.h"
 
@@ -159,8 +158,9 @@ std::vector<InventoryItem*> M_Inventory::InvDeserializator(const hw::nrbf::List<
 
 void M_Inventory::LoadInventory() {
   SaveController* save = SaveController::Instance;
-  // A new game starts from the scene as authored, whatever a last game left on disk.
-  if (!save || GlobalSettings::GetNewGame() || !save->Load()) return;
+  // No save, no restore: the scene stands as authored. A new game has deleted the last game's
+  // save before this, so what it finds is only its own (the arrival's, with no items yet).
+  if (!save || !save->Load()) return;
   const SaveData d = save->saveData;
   const std::vector<InventoryItem*> batteries = InvDeserializator(d.batteries, false);
   const std::vector<InventoryItem*> darts = InvDeserializator(d.bullets, false);

@@ -1,15 +1,19 @@
 #pragma once
-// The help panel and its template entry. The HUD initialises both and hides them; the
-// entries themselves come with the help panel. So far the panel only closes (giving back the
-// volume a video may have taken) and a slot asks for its quest's paid hint.
+// The help panel: one entry per running quest (HelpSlot, made by the quest line) and a continue
+// button that closes it, giving back the volume a video may have taken. The HUD initialises it
+// and hides it; its help button opens it.
 #include <string>
 #include <vector>
 
 #include "engine/scene/Component.h"
 #include "engine/tasks/Connection.h"
+#include "engine/tasks/Event.h"
 
 class HelpPanel : public hw::Component {
  public:
+  // Raised each time the panel opens (the quest line refreshes its entries then).
+  static inline hw::Event<> EnableHelpPanel;
+
   float debugAudioListenerValue = 1.0f;  // the master volume seen at initialisation
 
   void Init();
@@ -17,17 +21,7 @@ class HelpPanel : public hw::Component {
   // (a rewarded video mutes it while it plays) comes back.
   void Close();
 
- private:
-  std::vector<hw::Connection> links_;
-};
-
-class HelpSlot : public hw::Component {
- public:
-  std::string questName;
-
-  void Init();
-  // The slot's paid-hint button: a rewarded video whose reward shows the quest's markers.
-  void ButtonClickReaction();
+  void OnEnable() override;
 
  private:
   std::vector<hw::Connection> links_;

@@ -20,6 +20,7 @@
 #include "game/devices/CodeLockUI.h"
 #include "game/enemy/AI_Enemy_Controller.h"
 #include "game/menus/HelpPanel.h"
+#include "game/story/HelpSlot.h"
 #include "game/menus/PauseMenuUIController.h"
 #include "game/player/Interactable.h"
 #include "game/player/M_FPSController.h"

@@ -16,6 +16,7 @@ constexpr const char* kSensitivity = "Sensitivity";
 constexpr const char* kGameTime = "GameTime";
 constexpr const char* kCurrentEnemyAvatar = "CurrentEnemyAvatar";
 constexpr const char* kNewGame = "NewGame";
+constexpr const char* kNewGameByDefault = "NewGameByDefault";
 
 // A float preference whose default is written on the first read, so the store always
 // shows what the game is using.
@@ -79,11 +80,17 @@ void GlobalSettings::SetGameTime(int seconds) {
 int GlobalSettings::GetCurrentEnemyAvatar() { return hw::Settings::GetInt(kCurrentEnemyAvatar, 0); }
 void GlobalSettings::SetCurrentEnemyAvatar(int value) { hw::Settings::SetInt(kCurrentEnemyAvatar, value); }
 
-void GlobalSettings::SetNewGame(bool isNewGame) { hw::Settings::SetString(kNewGame, isNewGame ? "True" : "False"); }
+void GlobalSettings::SetNewGame(bool isNewGame) {
+  hw::Settings::SetString(kNewGame, isNewGame ? "True" : "False");
+  hw::Settings::DeleteKey(kNewGameByDefault);
+}
+
+bool GlobalSettings::NewGameByDefault() { return hw::Settings::GetInt(kNewGameByDefault, 0) == 1; }
 
 bool GlobalSettings::GetNewGame() {
   if (!hw::Settings::HasKey(kNewGame)) {
     hw::Settings::SetString(kNewGame, "True");
+    hw::Settings::SetInt(kNewGameByDefault, 1);
     return true;
   }
   return hw::Settings::GetString(kNewGame, "True") == "True";
@@ -97,6 +104,8 @@ void GlobalSettings::ResetSettings() {
   hw::Settings::DeleteAll();
   SetLanguage(language);
   SetCurrentEnemyAvatar(avatar);
+  // Stored, not left to a missing key: a missing flag means a lost store (NewGameByDefault).
+  SetNewGame(true);
   SaveController::DeleteSaveFile();
   // The volumes and the sensitivity are back at their defaults: whoever plays by them follows.
   VolumeChanged.Raise();

@@ -10,6 +10,7 @@
 //   "GameTime"           int seconds of play, 0; the setter adds to it
 //   "CurrentEnemyAvatar" int, 0
 //   "NewGame"            "True"/"False", "True" (stored on first read)
+//   "NewGameByDefault"   int 1 while "NewGame" holds only that first read's default
 #include <string>
 
 #include "engine/tasks/Event.h"
@@ -61,6 +62,10 @@ class GlobalSettings {
 
   static void SetNewGame(bool isNewGame);
   static bool GetNewGame();
+  // True while "NewGame" reads "True" only because the key was missing when first read: the
+  // store was lost (damaged and moved aside, or deleted), not reset by the game. A reset and
+  // SetNewGame store the flag themselves. Kept in the store ("NewGameByDefault" 1).
+  static bool NewGameByDefault();
 
   static void InitChangeLanguage();
 

@@ -43,6 +43,23 @@ void SaveController::DeleteSaveFile() {
   if (hw::File::Exists(path)) hw::File::Delete(path);
 }
 
+std::string SaveController::KeepAside(const std::string& what) {
+  const std::string path = SavePath();
+  hw::FileWriter::Wait();  // what is on its way belongs to the file being moved
+  if (!hw::File::Exists(path)) return "";
+  for (int n = 1; n < 1000; ++n) {
+    const std::string aside = path + "." + what + "-" + std::to_string(n);
+    if (hw::File::Exists(aside)) continue;
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    if (ec) break;
+    hw::LogWarning("save.dat moved to '" + aside + "'");
+    return aside;
+  }
+  hw::LogError("save.dat could not be moved aside");
+  return "";
+}
+
 void SaveController::Save() {
   if (SaveDisableZoneHelper::saveDisabled) return;
   std::string bytes = SaveFormat::Serialize(saveData);
@@ -68,6 +85,7 @@ bool SaveController::Load() {
   const auto size = std::filesystem::file_size(path, ec);
   if (ec || size > SaveFormat::GetSchema().GetLimits().maxBytes) {
     hw::LogWarning("save.dat is not a save file: too large or unreadable");
+    KeepAside("corrupt");
     return false;
   }
   std::optional<std::string> bytes = hw::File::ReadAll(path);
@@ -79,6 +97,7 @@ bool SaveController::Load() {
   std::string error;
   if (!SaveFormat::Deserialize(*bytes, loaded, error)) {
     hw::LogWarning("save.dat is not a save file: " + error);
+    KeepAside("corrupt");
     return false;
   }
   loadedData = loaded;

@@ -23,14 +23,18 @@ class SaveController : public hw::Component {
   // while one is being written follows it, and only the latest of those waiting is written.
   // The file is replaced whole: a crash at any moment leaves the old save or the new one.
   void Save();
-  // Reads the file into a new record and takes it. False, with the record in memory and
-  // the file left as they were, when there is no file or it is not a save.
+  // Reads the file into a new record and takes it. False, with the record in memory left as
+  // it was, when there is no file or it is not a save; a file that is not a save is moved
+  // aside (save.dat.corrupt-N) before any save point could write over it.
   bool Load();
 
   // <persistent data folder>/save.dat
   static std::string SavePath();
   // Removes the save file when there is one (new game, end of the game).
   static void DeleteSaveFile();
+  // Moves the save file (when there is one) to save.dat.<what>-N, the first free N, beside it;
+  // returns that path, or "" when there was nothing to move or it could not be moved.
+  static std::string KeepAside(const std::string& what);
 
   void OnCreate() override;
 };

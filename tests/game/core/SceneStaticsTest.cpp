@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game/story/GlobalSettings.h"
+
 #include "support/UserDir.h"
 #include "engine/audio/Audio.h"
 #include "engine/navigation/NavigationWorld.h"
@@ -89,6 +91,8 @@ class SceneStatics : public ::testing::Test {
 };
 
 TEST_F(SceneStatics, EveryStaticIsBackAtItsResetValueWhenTheTownUnloadsMidChase) {
+  // Both loads continue a game: a new game's arrival would make the second one a continued game.
+  GlobalSettings::SetNewGame(false);
   ASSERT_TRUE(hw::SceneManager::LoadSceneNow(TownPlaces::kSceneName));
   Seconds(1.0);
   const std::map<std::string, std::string> fresh = NamedValues();

@@ -483,9 +483,11 @@ TEST_F(InventoryTest, AContinuedGameRestoresTheSavedItemsAndSkipsWhatItCannotPla
   EXPECT_TRUE(Slots()[1]->isEmpty);
   EXPECT_EQ(battery->transform->Position().y, 50.0f);
   EXPECT_EQ(log.CountHolding("skipped"), 2u);
-  // A new game leaves the scene as authored, whatever is on disk.
+  // A new game deletes the save before the inventory starts: nothing to restore, the scene
+  // stands as authored.
   inventory->DeleteItemFromInventory(&key->inventoryItem, world_->transform, false);
   GlobalSettings::SetNewGame(true);
+  SaveController::DeleteSaveFile();
   inventory->LoadInventory();
   EXPECT_TRUE(Slots()[0]->isEmpty);
   hw::Paths::SetPersistentDataPath("");

@@ -18,6 +18,7 @@
 #include "game/menus/AdBlock.h"
 #include "game/menus/AdsScript.h"
 #include "game/menus/HelpPanel.h"
+#include "game/story/HelpSlot.h"
 #include "game/story/StoryLineHelper.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackHttp.h"
@@ -97,7 +98,11 @@ class Ads : public ::testing::Test {
 
 TEST_F(Ads, AHelpSlotHintAfterAWatchedVideoShowsThatQuestsHint) {
   auto* story = hw::GameObject::Create("Story")->AddComponent<StoryLineHelper>();
-  story->activeQuestNames = {"FindTheKey", "Other"};
+  story->questsList.resize(2);
+  story->questsList[0].questName = "FindTheKey";
+  story->questsList[1].questName = "Other";
+  story->StartQuest("FindTheKey", true);
+  story->StartQuest("Other", true);
   auto* slot = hw::GameObject::Create("Slot")->AddComponent<HelpSlot>();
   slot->questName = "FindTheKey";
   AdsScript* a = MakeService();

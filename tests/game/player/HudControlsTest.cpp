@@ -459,6 +459,7 @@ TEST_F(TargetingTest, AUsableObjectFillsItsSlotFromItselfOrItsParent) {
 
 #include "game/devices/CodeLockUI.h"
 #include "game/menus/HelpPanel.h"
+#include "game/story/HelpSlot.h"
 #include "game/menus/PauseMenuUIController.h"
 #include "game/story/FinalScreenHelper.h"
 

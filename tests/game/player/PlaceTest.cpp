@@ -72,7 +72,11 @@ TEST_P(StartPlaceTest, RestoresTheLoadedPlaceUnlessArriving) {
   save->loadedData.playerRotation_W = 1.0f;
   save->loadedData.playerParentTransformName = "null";
   auto* story = hw::GameObject::Create("StoryLine")->AddComponent<StoryLineHelper>();
-  if (c.arrivalRunning) story->activeQuestNames = {"Arrival"};
+  if (c.arrivalRunning) {
+    story->questsList.resize(1);
+    story->questsList[0].questName = "Arrival";
+    story->StartQuest("Arrival", true);
+  }
   M_FPSController* p = Player({-1, 0.05f, 1});
   Frames(3);
   glm::vec3 at = p->transform->Position();

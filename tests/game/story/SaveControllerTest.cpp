@@ -87,7 +87,7 @@ TEST_F(SaveControllerFile, NoFileMeansFalseAndTheRecordStays) {
   EXPECT_EQ(Fields(c.saveData), Fields(storytest::Sample()));
 }
 
-TEST_F(SaveControllerFile, FileThatIsNotASaveIsLeftInPlaceAndTheRecordStays) {
+TEST_F(SaveControllerFile, FileThatIsNotASaveIsMovedAsideBeforeAnySaveAndTheRecordStays) {
   const std::string good = SaveFormat::Serialize(Items(3, "g"));
   const std::string cases[] = {
       "",                                  // empty file
@@ -102,7 +102,14 @@ TEST_F(SaveControllerFile, FileThatIsNotASaveIsLeftInPlaceAndTheRecordStays) {
     c.saveData = storytest::Sample();
     EXPECT_FALSE(c.Load());
     EXPECT_EQ(Fields(c.saveData), Fields(storytest::Sample()));
-    EXPECT_EQ(hw::File::ReadAll(dir / "save.dat").value_or("?"), bytes) << "the file must be left as it was";
+    // Kept whole under the first free name, so the next save point cannot write over it.
+    EXPECT_FALSE(hw::File::Exists(dir / "save.dat"));
+    const std::string aside = dir / ("save.dat.corrupt-" + std::to_string(&bytes - cases + 1));
+    EXPECT_EQ(hw::File::ReadAll(aside).value_or("?"), bytes) << aside;
+    c.Save();
+    hw::FileWriter::Wait();
+    EXPECT_EQ(hw::File::ReadAll(aside).value_or("?"), bytes) << "a save point leaves the damaged file alone";
+    EXPECT_TRUE(c.Load()) << "the new save is the one read back";
   }
 }
 
