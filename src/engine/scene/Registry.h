@@ -467,11 +467,6 @@ bool ParseWord(const std::string& word, std::string_view& out, std::string& err)
 bool ParseWord(const std::string& word, int& out, std::string& err);
 bool ParseWord(const std::string& word, float& out, std::string& err);
 bool ParseWord(const std::string& word, bool& out, std::string& err);
-// A string_view parameter sees the word itself, which outlives the call.
-inline bool ParseWord(const std::string& word, std::string_view& out, std::string&) {
-  out = word;
-  return true;
-}
 
 template <class T> class TypeBuilder {
  public:

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "game/story/GlobalSettings.h"
+#include "game/story/SaveController.h"
 
 #include "support/UserDir.h"
 #include "engine/audio/Audio.h"
+#include "engine/storage/FileWriter.h"
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -113,7 +115,10 @@ TEST_F(SceneStatics, EveryStaticIsBackAtItsResetValueWhenTheTownUnloadsMidChase)
   EXPECT_EQ(Join(NotAtReset()), "") << "not back at their reset values after the unload";
 
   // Loaded again, the town starts as the first load did (the clock's day flag, whole-run
-  // state, is as the first load found it).
+  // state, is as the first load found it). The chase saved the game; without that save the
+  // second load continues from nothing, as the first did, rather than from the danger zone.
+  hw::FileWriter::Wait();
+  SaveController::DeleteSaveFile();
   TimeNWeatherController::day = false;
   hw::Random::Seed(5);
   hw::Time::Reset();
