@@ -30,6 +30,16 @@
 
 namespace {
 
+// The town loads the save file and the settings store: a run of the benchmark gets a user
+// folder of its own, so a player's real store is neither read nor written.
+struct BenchUserDir {
+  BenchUserDir() {
+    if (getenv("HUSHWOOD_USER_DIR")) return;
+    char dir[] = "/tmp/hw-town-bench-XXXXXX";
+    if (mkdtemp(dir)) setenv("HUSHWOOD_USER_DIR", dir, 0);
+  }
+} benchUserDir;
+
 // The game's modules, in the app's order.
 struct Town {
   std::unique_ptr<hw::World> world;

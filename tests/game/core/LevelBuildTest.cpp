@@ -22,6 +22,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "support/UserDir.h"
 #include "game/devices/DoorController.h"
 
 namespace {
@@ -50,6 +51,9 @@ class LevelBuild : public ::testing::Test {
     hw::Physics::Raycast(from, dir, h, len);
     return h;
   }
+  // A store of its own: a door loads its lock from the store unless the game is new, and
+  // another test's "NewGame" must not decide what this one reads.
+  hw::test::UserDir user{"hw-levelbuild"};
   hw::World world;
 };
 
