@@ -122,8 +122,10 @@ class Network {
         cv_.wait(lock);
         continue;
       }
-      if (Clock::now() < cmds_.front().due) {
-        cv_.wait_until(lock, cmds_.front().due);
+      // A copy: the wait reads its deadline again after waking, when a Post may have
+      // moved the queue's storage.
+      if (const Clock::time_point due = cmds_.front().due; Clock::now() < due) {
+        cv_.wait_until(lock, due);
         continue;
       }
       std::function<void()> fn = std::move(cmds_.front().fn);
