@@ -37,10 +37,10 @@ HW_COMPONENT(CutDownTreeController) { TreeFields::Describe(t); }
 
 void CutDownTreeController::OnCreate() {
   if (!_animation) _animation = GetComponent<hw::ClipAnimation>();
-  // The key is authored once; without it the tree's path keeps the felled state apart from
-  // every other tree's.
+  // The key is authored once; without it the fall would be forgotten, so the tree's name keeps
+  // it instead.
   if (objID.empty()) {
-    hw::LogWarning("CutDownTreeController on '" + gameObject->name + "' has no objID; its path is used");
+    hw::LogWarning("CutDownTreeController on '" + gameObject->name + "' has no objID; its name is used");
     objID = "CutDownTree:" + gameObject->name;
   }
   SubscribeWhileEnabled(PlayerRaycaster::resetToDefault, &CutDownTreeController::StopUsedProcess);
