@@ -206,8 +206,11 @@ TEST_F(TownScene, TheStorysObjectsCarryWhatTheirScriptsLookFor) {
   // Looked up by name anywhere in the scene.
   for (const char* name : {"FG_BM_Cage_Door_Shape", "StorageLight", "StorageLight_1", "HidenStorage", "Door_Rear",
                            "PRP_Generator_only", "LiftDoorBox_Basement", "LiftDoorBox_Outdoor", "CodePlate",
-                           "SmokeBurstWhite", "ExplosionRoundFire", "Player_Target", "AICarTarget_3", "AICarTarget_5"})
+                           "Player_Target", "AICarTarget_3", "AICarTarget_5"})
     EXPECT_NE(hw::GameObject::Find(name), nullptr) << name;
+  // The boiler finds its effects below itself, hidden until they play.
+  for (const char* name : {"SmokeBurstWhite", "ExplosionRoundFire"})
+    EXPECT_NE(Obj("Town/NeighbourHouse/BM_Boiler/Boiler")->transform->FindDeep(name), nullptr) << name;
   // The shelter's open button is the code plate's sibling.
   EXPECT_EQ(Obj("Town/NeighbourHouse/BM_LiftHall/OpenShelterButton")->transform->Parent(),
             hw::GameObject::Find("CodePlate")->transform->Parent());
