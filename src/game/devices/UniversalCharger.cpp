@@ -9,6 +9,8 @@
 #include "engine/ui/Canvas.h"
 #include "game/atmosphere/TimeNWeatherController.h"
 #include "game/devices/UniversalChargerPanel.h"
+#include "game/story/GlobalSettings.h"
+#include "game/text/LocalizationForTextEditor.h"
 
 HW_COMPONENT(UniversalCharger) {
   t.Expose("chargerPanel", &UniversalCharger::chargerPanel)
@@ -23,7 +25,15 @@ namespace {
 void StoreReady(bool on) { hw::Settings::SetInt(UniversalCharger::kReadyKey, on ? 1 : 0); }
 }  // namespace
 
-void UniversalCharger::OnCreate() { SubscribeWhileEnabled(TimeNWeatherController::dayStart, &UniversalCharger::ReadySetUpTrue); }
+void UniversalCharger::OnCreate() {
+  SubscribeWhileEnabled(TimeNWeatherController::dayStart, &UniversalCharger::ReadySetUpTrue);
+  SubscribeWhileEnabled(GlobalSettings::ChangeLanguage, &UniversalCharger::ApplyLanguage);
+}
+
+void UniversalCharger::ApplyLanguage() {
+  if (!readyIndicator) return;
+  if (auto* text = readyIndicator->GetComponent<LocalizationForTextEditor>()) text->ApplyLanguage(GlobalSettings::GetLanguage());
+}
 
 void UniversalCharger::OnStart() {
   startFrame_ = hw::Time::frameCount;
@@ -40,6 +50,7 @@ void UniversalCharger::OnStart() {
   } else {
     ready = hw::Settings::GetInt(kReadyKey, 1) == 1;
   }
+  ApplyLanguage();
   SetReadyOrNot();
 }
 

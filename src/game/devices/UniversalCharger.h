@@ -30,6 +30,8 @@ class UniversalCharger : public hw::Component, public I_UsedObject {
   void SetReadyOrNot();
   // The charge button: spent until the next day start or video.
   void Spend();
+  // The label's text in the stored language (at the start and when the language changes).
+  void ApplyLanguage();
 
   void OnCreate() override;
   void OnStart() override;

@@ -9,6 +9,8 @@
 #include "game/devices/UniversalCharger.h"
 #include "game/inventory/M_Inventory.h"
 #include "game/menus/AdsScript.h"
+#include "game/story/GlobalSettings.h"
+#include "game/text/LocalizationForTextEditor.h"
 
 HW_COMPONENT(UniversalChargerPanel) {
   t.Field("chargeUpSound", &UniversalChargerPanel::chargeUpSound)
@@ -39,6 +41,13 @@ void UniversalChargerPanel::Init(UniversalCharger* charger) {
   if (cancel) links_.push_back(cancel->onClick.Connect(this, &P::CancelClick));
   if (chargeUp) links_.push_back(chargeUp->onClick.Connect(this, &P::ChargeUpClick));
   u_charger = charger;
+}
+
+void UniversalChargerPanel::OnEnable() {
+  std::vector<LocalizationForTextEditor*> texts;
+  gameObject->GetComponentsInChildren(texts, true);
+  const Languages language = GlobalSettings::GetLanguage();
+  for (LocalizationForTextEditor* t : texts) t->ApplyLanguage(language);
 }
 
 void UniversalChargerPanel::WatchRewardedClick() {

@@ -29,6 +29,9 @@ class UniversalChargerPanel : public hw::Component {
   void CancelClick();
   void ChargeUpClick();
 
+  // Its texts in the stored language, as it opens (no language changes while it is open).
+  void OnEnable() override;
+
  private:
   std::vector<hw::Connection> links_;
 };
