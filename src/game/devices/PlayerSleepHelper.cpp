@@ -42,7 +42,10 @@ void PlayerSleepHelper::ReadySetUpTrue() {
 
 void PlayerSleepHelper::UsedProcessFromInteract() {
   if (sleep) return;
-  StartTask(SleepCor(), "SleepCor");
+  // The last sleep's safety net is still counting its 3 s: left running, it would find this
+  // sleep's eyes closing and move the clock a second time.
+  StopTask(sleepCor_);
+  sleepCor_ = StartTask(SleepCor(), "SleepCor");
 }
 
 hw::Task PlayerSleepHelper::SleepCor() {

@@ -35,5 +35,6 @@ class PlayerSleepHelper : public hw::Component, public I_UsedObject {
   bool wakeUpWorked = false;
   bool sleep = false;
   bool readyForSleep = true;
+  hw::TaskHandle sleepCor_;
   hw::TaskHandle wakeUpCor_;
 };
