@@ -6,6 +6,7 @@
 #include "engine/storage/File.h"
 #include "engine/storage/FileWriter.h"
 #include "game/devices/PlayerSleepHelper.h"
+#include "support/UserDir.h"
 
 namespace hwtest {
 namespace {
@@ -16,8 +17,6 @@ class PlayerSleepTest : public PlayerTest {
  protected:
   void SetUp() override {
     PlayerTest::SetUp();
-    settings.Open("sleep");
-    SaveController::DeleteSaveFile();
     Hud(kEyes);
     sky = hw::GameObject::Create("Sky")->AddComponent<hw::SkyController>();
     hw::GameObject::Create("Clock")->AddComponent<TimeNWeatherController>();
@@ -25,9 +24,7 @@ class PlayerSleepTest : public PlayerTest {
     bed = hw::GameObject::Create("PlayerBed")->AddComponent<PlayerSleepHelper>();
   }
   void TearDown() override {
-    hw::FileWriter::Wait();
-    SaveController::DeleteSaveFile();
-    settings.Close();
+    hw::FileWriter::Wait();  // before the folder goes
     PlayerTest::TearDown();
   }
   void StartAt(float hour) {
@@ -40,7 +37,7 @@ class PlayerSleepTest : public PlayerTest {
     return hw::File::Exists(SaveController::SavePath());
   }
 
-  TempSettings settings;
+  hw::test::UserDir dir{"hw-sleep"};  // its own save file and settings store
   hw::SkyController* sky = nullptr;
   PlayerSleepHelper* bed = nullptr;
 };
