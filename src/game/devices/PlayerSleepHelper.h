@@ -1,7 +1,8 @@
 #pragma once
 // The player's bed: a tap of the interact button at it closes the eyes, moves the clock 8 hours
-// on, opens the eyes and saves the game. "ReadyForSleep" in the settings store remembers
-// whether the bed was slept in since the last day start (every day start readies it again).
+// on, opens the eyes and saves the game; every sleep does. "ReadyForSleep" in the settings
+// store keeps the bed's ready flag, which only the waking fallback (a wake that never came,
+// 3 s after the jump) spends and every day start restores.
 #include "engine/scene/Component.h"
 #include "engine/tasks/Task.h"
 #include "game/player/I_UsedObject.h"
