@@ -15,6 +15,7 @@
 #include "game/inventory/M_Inventory.h"
 #include "game/inventory/Weapon.h"
 #include "game/player/HidePlace.h"
+#include "game/devices/PlayerSleepHelper.h"
 #include "game/player/I_UsedObject.h"
 #include "game/player/LadderHelper.h"
 #include "game/player/M_CameraController.h"
@@ -111,6 +112,7 @@ void PlayerRaycaster::Find(hw::GameObject* g, Kind kind) {
     case Kind::Ladder: found_.ladder = LadderHelper::ForObject(g); break;
     case Kind::UsedObject:
       found_.used = g->GetComponent<I_UsedObject>();
+      found_.bed = dynamic_cast<PlayerSleepHelper*>(found_.used) != nullptr;
       if (!found_.used && parent) found_.used = parent->GetComponent<I_UsedObject>();
       break;
     default: break;
@@ -370,6 +372,7 @@ void PlayerRaycaster::OnUpdate() {
         break;
       case Kind::UsedObject:
         if (!usedObject) usedObject = found_.used;
+        if (found_.bed) ShowCached(sleepPopUp_, 5.0f);
         SetCenter(hud, true, kGreen);
         enable(&M_UIElementsController::interactButton);
         break;

@@ -115,6 +115,7 @@ class PlayerRaycaster : public hw::Component {
     DrawerController* drawer = nullptr;
     LadderHelper* ladder = nullptr;
     I_UsedObject* used = nullptr;
+    bool bed = false;  // the object's own usable script is the player's bed
     InteractTarget interact;
   };
   Found found_;
@@ -132,6 +133,7 @@ class PlayerRaycaster : public hw::Component {
   CachedPopUp chargedPopUp_{"Charged"};
   CachedPopUp dischargedPopUp_{"Discharged"};
   CachedPopUp keyHolePopUp_{"KeyHole"};
+  CachedPopUp sleepPopUp_{"SleepForRewarded"};
 
   hw::GameObject* prevObjonTarget = nullptr;
   // The battery's status record, rebuilt while a battery is looked at; the HUD's hide timer
