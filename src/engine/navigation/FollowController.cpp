@@ -49,7 +49,8 @@ HW_COMPONENT(FollowController) {
       .Range(0.0, 100.0)
       .Field("retrySeconds", &FollowController::retrySeconds)
       .Range(0.0, 60.0)
-      .ExposeGetter("planCount", [](const FollowController& f) { return f.PlanCount(); });
+      .ExposeGetter("planCount", [](const FollowController& f) { return f.PlanCount(); })
+      .ExposeGetter("enabled", [](const FollowController& f) { return f.Enabled(); });
 }
 
 }  // namespace hw
