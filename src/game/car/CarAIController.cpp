@@ -22,6 +22,7 @@
 #include "game/player/M_UIElementsController.h"
 #include "game/story/GlobalSettings.h"
 #include "game/story/StoryLineHelper.h"
+#include "game/text/LocalizationForTextEditor.h"
 #include "game/text/PopUpMassages.h"
 
 namespace {
@@ -280,9 +281,14 @@ hw::Task CarAIController::AfterStartTutoriaDelayedStart(float delay) {
   if (!hud) co_return;
   // A copy: the list is the HUD's, and the walk through it takes half a minute.
   const std::vector<hw::GameObject*> objects = hud->afterStartTutorial;
+  std::vector<LocalizationForTextEditor*> texts;
   for (hw::GameObject* g : objects) {
     if (!g) continue;
     g->SetActive(true);
+    // In the language of the moment (it may have changed since the scene started).
+    g->GetComponentsInChildren(texts, true);
+    for (LocalizationForTextEditor* t : texts) t->ChangeLanguage();
+    texts.clear();
     co_await hw::Seconds(6.0);
     g->SetActive(false);
     co_await hw::Seconds(0.2);
