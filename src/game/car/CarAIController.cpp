@@ -216,7 +216,8 @@ hw::Task CarAIController::ArrivalQuest() {
 
   // Out through the passenger door.
   phase_ = Phase::GettingOut;
-  if (openedDoor) openedDoor->OpenCloseDoor(false);
+  // Open and shut rather than two toggles: a tap on the door from the seat must not turn them round.
+  if (openedDoor && openedDoor->closed && !openedDoor->worked) openedDoor->OpenCloseDoor(false);
   if (player && player->m_animator) player->m_animator->SetBool("GetOutFromCar", true);
   co_await hw::NextFrame();
   if (player && player->m_animator) player->m_animator->SetBool("GetOutFromCar", false);
@@ -230,7 +231,7 @@ hw::Task CarAIController::ArrivalQuest() {
   co_await hw::Seconds(controlDelay);
 
   if (openedDoor) {
-    openedDoor->OpenCloseDoor(false);
+    if (!openedDoor->closed || openedDoor->worked) openedDoor->OpenCloseDoor(false);
     openedDoor->locked = true;
   }
   if (player) player->ResetRigidBody();
