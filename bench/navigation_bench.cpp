@@ -1,16 +1,24 @@
 // Navigation figures: our path query beside Detour's findPath + findStraightPath on the same
-// mesh, and the bake of a 200 m x 200 m town of 300 houses, fresh and from the cache.
+// mesh, the bake of a 200 m x 200 m town of 300 houses, fresh and from the cache, and the
+// frame cost of figures following a walking target.
 #include <benchmark/benchmark.h>
 
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <random>
 #include <vector>
 
+#include "engine/navigation/FollowController.h"
+#include "engine/navigation/LocomotionDriver.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/scene/World.h"
 
@@ -116,5 +124,59 @@ void BM_PathQuery_OursVsDetour(benchmark::State& state) {
   state.counters["same_corners"] = cornersOurs == cornersRaw ? 1 : 0;
 }
 BENCHMARK(BM_PathQuery_OursVsDetour)->Unit(benchmark::kMillisecond);
+
+
+// One frame of N followers after a target walking round a 40 m circle at 3 m/s through the
+// town (the agents' step and the followers' plans and driver moves): the cost per frame, for
+// a re-plan distance of 0.3 m (the children's) and 100 m (never: the walking alone).
+void BM_FollowFrame_Town(benchmark::State& state) {
+  hw::World world;
+  world.CreateScene("Bench");
+  auto* nav = world.AddModule<hw::NavigationWorld>();
+  nav->useCache = false;
+  nav->Bake(Town());
+  hw::Transform* target = hw::GameObject::Create("Target")->transform;
+  auto place = [](float a) { return glm::vec3(40.0f * std::cos(a), 0.0f, 40.0f * std::sin(a)); };
+  float angle = 0.0f;
+  target->SetPosition(place(angle));
+  std::vector<hw::FollowController*> followers;
+  for (int i = 0; i < int(state.range(0)); ++i) {
+    hw::GameObject* g = hw::GameObject::Create("Follower");
+    g->transform->SetPosition(place(-0.05f * float(i + 1)));
+    auto* a = g->AddComponent<hw::NavMeshAgent>();
+    a->radius = 0.25f;
+    a->speed = 1.0f;
+    a->stoppingDistance = 1.2f + 0.6f * float(i);
+    a->updatePosition = false;
+    a->updateRotation = false;
+    g->AddComponent<hw::LocomotionDriver>();
+    auto* f = g->AddComponent<hw::FollowController>();
+    f->target = target;
+    f->repathDistance = float(state.range(1)) / 10.0f;
+    followers.push_back(g->GetComponent<hw::FollowController>());
+  }
+  const float dt = 1.0f / 60.0f;
+  for (int i = 0; i < 120; ++i) {  // warmed up: everyone walking
+    angle += 3.0f / 40.0f * dt;
+    target->SetPosition(place(angle));
+    world.Step(dt);
+  }
+  int plansBefore = 0;
+  for (auto* f : followers) plansBefore += f->PlanCount();
+  int frames = 0;
+  for (auto _ : state) {
+    angle += 3.0f / 40.0f * dt;
+    target->SetPosition(place(angle));
+    world.Step(dt);
+    ++frames;
+  }
+  int plans = -plansBefore;
+  for (auto* f : followers) plans += f->PlanCount();
+  state.counters["followers"] = double(followers.size());
+  state.counters["plans_per_s"] = frames ? double(plans) / (double(frames) * dt) : 0.0;
+}
+BENCHMARK(BM_FollowFrame_Town)
+    ->Args({0, 3})->Args({3, 3})->Args({12, 3})->Args({3, 1000})->Args({12, 1000})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

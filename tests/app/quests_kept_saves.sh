@@ -33,14 +33,20 @@ head -c 4096 /dev/urandom >"$dir/user/settings.db"
 run 'scene MyTestScene
 frames 1
 expect quests.active contains "Arrival"
-expect quests.active contains "OpenYourHome" within 3
-expect settings.NewGame == "False"'
+expect quests.active contains "OpenYourHome" within 30
+teleport Player @Town/AICar/Car/KeyPlace offset 1.85 -0.85 0 yaw -90
+wait 0.5
+look-at Town/AICar/Car/KeyPlace/SilverKey
+wait 0.2
+click Grab_Use_Button
+expect settings.NewGame == "False" within 5'
 ls "$dir/user" | grep -q '^settings.db.corrupt-1$' || bad "the damaged store was not moved aside"
 if cmp -s "$dir/progress.dat" "$dir/user/save.dat.kept-1"; then say "ok   the lost store's save is kept as save.dat.kept-1"
 else bad "the old save is not kept whole as save.dat.kept-1"; fi
 grep -q "save.dat moved to '.*save.dat.kept-1'" "$dir/user/hushwood.log" || bad "no log line names where the save went"
 
-# Put back by hand, it continues that game (the flag is "False" since the arrival).
+# Put back by hand, it continues that game (the flag is "False" since the house key was taken
+# from the arrival car).
 cp "$dir/user/save.dat.kept-1" "$dir/user/save.dat"
 run 'scene MyTestScene
 frames 2

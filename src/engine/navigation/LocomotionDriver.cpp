@@ -24,7 +24,8 @@ HW_COMPONENT(LocomotionDriver) {
       .Field("turnDampTime", &LocomotionDriver::turnDampTime)
       .Field("snapToNavMesh", &LocomotionDriver::snapToNavMesh)
       .ExposeGetter("forwardAmount", [](const LocomotionDriver& d) { return d.ForwardAmount(); })
-      .ExposeGetter("lastSpeed", [](const LocomotionDriver& d) { return d.LastSpeed(); });
+      .ExposeGetter("lastSpeed", [](const LocomotionDriver& d) { return d.LastSpeed(); })
+      .ExposeGetter("enabled", [](const LocomotionDriver& d) { return d.Enabled(); });
 }
 
 namespace {

@@ -268,7 +268,8 @@ HW_COMPONENT(NavMeshAgent) {
       .ExposeGetter("hasPath", [](const NavMeshAgent& a) { return a.HasPath(); })
       .ExposeGetter("remainingDistance", [](const NavMeshAgent& a) { return a.RemainingDistance(); })
       .ExposeGetter("destination", [](const NavMeshAgent& a) { return a.Destination(); })
-      .ExposeGetter("velocity", [](const NavMeshAgent& a) { return a.Velocity(); });
+      .ExposeGetter("velocity", [](const NavMeshAgent& a) { return a.Velocity(); })
+      .ExposeGetter("enabled", [](const NavMeshAgent& a) { return a.Enabled(); });
 }
 
 }  // namespace hw

@@ -20,7 +20,9 @@ void NavMeshObstacle::OnDisable() {
 
 HW_COMPONENT(NavMeshObstacle) {
   t.Field("size", &NavMeshObstacle::size).Field("center", &NavMeshObstacle::center).Field("carve", &NavMeshObstacle::carve)
-      .Field("carveOnlyStationary", &NavMeshObstacle::carveOnlyStationary);
+      .Field("carveOnlyStationary", &NavMeshObstacle::carveOnlyStationary)
+      .ExposeGetter("enabled", [](const NavMeshObstacle& o) { return o.Enabled(); })
+      .ExposeGetter("carving", [](const NavMeshObstacle& o) { return o.IsCarving(); });
 }
 
 }  // namespace hw

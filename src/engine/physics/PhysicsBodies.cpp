@@ -174,6 +174,7 @@ Body* PhysicsWorld::Impl::CreateBody(std::vector<Collider*> colliders, Rigidbody
   if (b.kind == Kind::Kinematic) o->setActivationState(DISABLE_DEACTIVATION);
   if (dynamic) {
     o->setDamping(Damping(rb->drag), Damping(rb->angularDrag));
+    o->setAngularFactor(rb->freezeRotation ? 0.0f : 1.0f);
     if (!rb->useGravity) o->setFlags(o->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     // Fast, small things (darts) are swept so they do not pass through walls.
     btVector3 mn, mx;
@@ -207,6 +208,7 @@ Body* PhysicsWorld::Impl::CreateBody(std::vector<Collider*> colliders, Rigidbody
     rb->appliedGravity_ = rb->useGravity;
     rb->appliedDrag_ = rb->drag;
     rb->appliedAngularDrag_ = rb->angularDrag;
+    rb->appliedFreezeRotation_ = rb->freezeRotation;
   }
   Body* raw = body.get();
   bodies.push_back(std::move(body));

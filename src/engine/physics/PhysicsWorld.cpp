@@ -201,6 +201,8 @@ void PhysicsWorld::RigidbodyChanged(Rigidbody* rb) {
     o->setFlags(rb->useGravity ? (f & ~BT_DISABLE_WORLD_GRAVITY) : (f | BT_DISABLE_WORLD_GRAVITY));
     o->setGravity(rb->useGravity ? ToBt(Physics::Gravity()) : btVector3(0, 0, 0));
     o->setDamping(Damping(rb->drag), Damping(rb->angularDrag));
+    o->setAngularFactor(rb->freezeRotation ? 0.0f : 1.0f);
+    if (rb->freezeRotation) o->setAngularVelocity(btVector3(0, 0, 0));
     o->activate(true);
   }
   rb->appliedMass_ = rb->mass;
@@ -208,6 +210,7 @@ void PhysicsWorld::RigidbodyChanged(Rigidbody* rb) {
   rb->appliedGravity_ = rb->useGravity;
   rb->appliedDrag_ = rb->drag;
   rb->appliedAngularDrag_ = rb->angularDrag;
+  rb->appliedFreezeRotation_ = rb->freezeRotation;
 }
 
 // ---- keeping bodies in step --------------------------------------------------------------------
@@ -236,7 +239,7 @@ void PhysicsWorld::Impl::ApplyRigidbodyFields(PhysicsWorld& module) {
     if (!b->ownedByRigidbody || !rb) continue;
     if (rb->isKinematic != rb->appliedKinematic_ || rb->mass != rb->appliedMass_ ||
         rb->useGravity != rb->appliedGravity_ || rb->drag != rb->appliedDrag_ ||
-        rb->angularDrag != rb->appliedAngularDrag_)
+        rb->angularDrag != rb->appliedAngularDrag_ || rb->freezeRotation != rb->appliedFreezeRotation_)
       module.RigidbodyChanged(rb);
   }
 }

@@ -143,6 +143,7 @@ HW_COMPONENT(Rigidbody) {
       .Field("useGravity", &Rigidbody::useGravity)
       .Field("drag", &Rigidbody::drag)
       .Field("angularDrag", &Rigidbody::angularDrag)
+      .Field("freezeRotation", &Rigidbody::freezeRotation)
       .ExposeGetter("velocity", [](const Rigidbody& r) { return r.Velocity(); });
 }
 

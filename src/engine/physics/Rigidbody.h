@@ -25,6 +25,7 @@ class Rigidbody : public Component {
   bool useGravity = true;
   float drag = 0.0f;          // linear damping, per second
   float angularDrag = 0.05f;  // angular damping, per second
+  bool freezeRotation = false;  // pushes move it but never turn it (a walking figure)
 
   bool IsKinematic() const { return isKinematic; }
   void SetKinematic(bool on);
@@ -60,6 +61,7 @@ class Rigidbody : public Component {
   bool appliedGravity_ = true;
   float appliedDrag_ = -1.0f;
   float appliedAngularDrag_ = -1.0f;
+  bool appliedFreezeRotation_ = false;
   // Kept while no body exists (no colliders yet, or no physics world).
   glm::vec3 velocity_{0.0f};
   glm::vec3 angularVelocity_{0.0f};

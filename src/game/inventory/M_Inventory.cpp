@@ -10,6 +10,7 @@
 #include "engine/scene/Singleton.h"
 #include "engine/storage/Settings.h"
 #include "engine/ui/Text.h"
+#include "game/car/CarAIController.h"
 #include "game/inventory/EditorInventoryItem.h"
 #include "game/inventory/Flashlight.h"
 #include "game/inventory/I_ItemController.h"
@@ -163,6 +164,10 @@ void M_Inventory::AddToInventory(InventoryItem* item, bool fromLoad) {
   } else {
     if (!StoreInSlot(item, FirstEmptySlot())) ShowInventoryFull(true);
     // The arrival's key and the guns' first pick-up, stored or not.
+    if (StoryLineHelper* story = StoryLineHelper::Instance;
+        story && story->carAIController && story->playerHomeKey == item->itemTransform && !CarAIController::completeArrived &&
+        story->IsInActiveQuests("CarQuest"))
+      CarAIController::completeArrived = true;  // the car may leave
     if (item->type == InventoryObjType::Weapon && item->name == "StickyGun") {
       if (M_UIElementsController* hud = M_UIElementsController::Instance) hud->ShowPopUp(PopUpMassages::Find("StickyGunTutorial"), 5.0f);
     } else if (item->type == InventoryObjType::Weapon && item->name == "TranquilizerGun") {

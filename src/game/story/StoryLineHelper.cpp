@@ -19,6 +19,7 @@
 #include "game/atmosphere/TimeNWeatherController.h"
 #include "game/car/CarAIController.h"
 #include "game/car/Child_AI_Controller.h"
+#include "game/story/SaveDisableZoneHelper.h"
 #include "game/devices/DoorController.h"
 #include "game/menus/HelpPanel.h"
 #include "game/player/M_FPSController.h"
@@ -61,7 +62,8 @@ HW_COMPONENT(StoryLineHelper) {
       .Method("EnableQuestHint", &StoryLineHelper::EnableQuestHint)
       .Method("DisableQuestHints", &StoryLineHelper::DisableQuestHints)
       .Method("UpdateQuests", &StoryLineHelper::UpdateQuests)
-      .Method("SaveActiveQuests", &StoryLineHelper::SaveActiveQuests);
+      .Method("SaveActiveQuests", &StoryLineHelper::SaveActiveQuests)
+      .Method("ActivateChildren", &StoryLineHelper::ActivateChildren);
   // A language change as the pause menu makes it: the stored language, then this event.
   hw::RegisterEvent("GlobalSettings.ChangeLanguage", &GlobalSettings::ChangeLanguage);
   // Scripted play asks "quests.active contains Arrival"; with no quest line, all are empty.
@@ -131,6 +133,14 @@ void StoryLineHelper::OnCreate() {
   SubscribeWhileEnabled(HelpPanel::EnableHelpPanel, &StoryLineHelper::UpdateQuests);
   SubscribeWhileEnabled(DoorController::OpenDoorEvent, &StoryLineHelper::CheckOpenDoorInteraction);
   SubscribeWhileEnabled(TimeNWeatherController::nightStart, &StoryLineHelper::StartNightReaction);
+  // The rescue zone's hook goes through Instance, which is cleared with the scene.
+  SaveDisableZoneHelper::activateChildren = [] {
+    if (Instance) Instance->ActivateChildren();
+  };
+}
+
+void StoryLineHelper::ActivateChildren() {
+  for (Child_AI_Controller* c : child_AI_Controllers) c->gameObject->SetActive(true);
 }
 
 void StoryLineHelper::OnStart() {

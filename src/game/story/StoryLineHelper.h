@@ -59,6 +59,9 @@ class StoryLineHelper : public hw::Component {
   void CheckOpenDoorInteraction(DoorController* eventSender);
   void StartNightReaction();
 
+  // Every child's scene object on (the rescue zone; they were switched off at the start).
+  void ActivateChildren();
+
   // The quest of that name in questsList, or null.
   Quest* FindQuest(std::string_view questName);
   // Whether this scene began as a new game (read once, at creation).

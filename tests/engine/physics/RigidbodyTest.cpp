@@ -253,5 +253,39 @@ TEST_F(PhysicsTest, TorqueAndAngularVelocityTurnTheTransform) {
   EXPECT_NEAR(g->transform->Position().y, 5.0f, 1e-4);  // no push, no drift
 }
 
+// A frozen rotation: the off-centre push moves the body as before but turns it not at all,
+// whether frozen from the start or switched on a kinematic body made dynamic later.
+TEST_F(PhysicsTest, AFrozenRotationTakesPushesWithoutTurning) {
+  hw::Physics::SetGravity({0, 0, 0});
+  for (bool later : {false, true}) {
+    SCOPED_TRACE(later ? "frozen, kinematic first" : "frozen from the start");
+    auto* g = Box("Walker", {0, 5, 0}, glm::vec3(1));
+    auto* rb = Dynamic(g, 2.0f);
+    rb->angularDrag = 0.0f;
+    rb->freezeRotation = true;
+    if (later) rb->SetKinematic(true);
+    Steps(1);
+    if (later) {
+      rb->SetKinematic(false);
+      Steps(1);
+    }
+    rb->AddForceAtPosition({0, 0, 1}, g->transform->Position() + glm::vec3(0.5f, 0, 0), hw::ForceMode::Impulse);
+    Steps(25);
+    EXPECT_NEAR(rb->Velocity().z, 0.5f, 2e-3);
+    EXPECT_NEAR(glm::length(rb->AngularVelocity()), 0.0f, 1e-5);
+    glm::vec3 fwd = g->transform->Rotation() * glm::vec3(0, 0, 1);
+    EXPECT_NEAR(fwd.z, 1.0f, 1e-5);
+    hw::GameObject::Destroy(g);
+    Steps(1);
+  }
+  // Unfrozen, the same push spins it (the case above: 1.5 rad/s).
+  auto* g = Box("Spinner", {0, 5, 0}, glm::vec3(1));
+  auto* rb = Dynamic(g, 2.0f);
+  rb->angularDrag = 0.0f;
+  Steps(1);
+  rb->AddForceAtPosition({0, 0, 1}, g->transform->Position() + glm::vec3(0.5f, 0, 0), hw::ForceMode::Impulse);
+  EXPECT_NEAR(rb->AngularVelocity().y, -1.5f, 5e-3);
+}
+
 }  // namespace
 }  // namespace hwtest

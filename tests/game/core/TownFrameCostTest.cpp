@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/World.h"
+#include "engine/storage/Settings.h"
 #include "engine/system/Random.h"
 #include "engine/tasks/Time.h"
 #include "engine/ui/UISystem.h"
@@ -24,6 +25,9 @@ TEST(TownFrameCost, PlainFramesAllocateNothing) {
   hw::Random::Seed(42);
   hw::Time::Reset();
   hw::Audio::Init(hw::AudioMode::Silent);
+  // A continued game: the player stands at the start. A new game rides in through the town in
+  // the arrival car, and every group it passes switches its renderers (a task each).
+  hw::Settings::SetString("NewGame", "False");
   int allocating = 0;
   {
     hw::World world;
