@@ -236,9 +236,12 @@ bool UISystem::HandleAction(std::string_view action, bool down) {
   bool took = false;
   // A copy: handlers may enable or disable buttons (key edges are rare; the copy is cheap).
   std::vector<Button*> buttons = Button::All();
+  UpdateLayout();
+  const size_t floor = ModalFloor();
   for (Button* b : buttons) {
     if (b->keyAction != action) continue;
     if (down) {
+      if (RootRank(b) < floor) continue;  // under a modal panel; a held key still releases
       took |= b->Press(Button::kKeyPointer);
     } else if (b->HeldBy() == Button::kKeyPointer) {
       b->Release(Button::kKeyPointer, true);
@@ -246,6 +249,26 @@ bool UISystem::HandleAction(std::string_view action, bool down) {
     }
   }
   return took;
+}
+
+size_t UISystem::ModalFloor() const {
+  for (size_t i = roots_.size(); i-- > 0;) {
+    if (!roots_[i]->blocksBelow) continue;
+    // A canvas that keeps its panels as hidden children blocks only while one shows.
+    const Transform* t = roots_[i]->transform;
+    if (t->ChildCount() == 0) return i;
+    for (int c = 0; c < t->ChildCount(); ++c)
+      if (t->GetChild(c)->gameObject->ActiveSelf()) return i;
+  }
+  return 0;
+}
+
+size_t UISystem::RootRank(const UIElement* e) const {
+  const RectTransform* rt = e->Rect();
+  if (!rt || rt->laidOutFrame_ != pass_) return 0;
+  for (size_t i = 0; i < roots_.size(); ++i)
+    if (roots_[i] == rt->canvas_) return i;
+  return 0;
 }
 
 bool PlaceAtWorldPoint(RectTransform& rt, const Camera& camera, const glm::vec3& world) {

@@ -72,6 +72,10 @@ class UISystem : public EngineModule {
   void Forget(UIElement* e);
 
  private:
+  // The rank (in draw order of the root canvases) of the topmost shown modal canvas, 0 when
+  // none; and the rank of an element's root canvas as last laid out.
+  size_t ModalFloor() const;
+  size_t RootRank(const UIElement* e) const;
   void Visit(Transform* t, Canvas* canvas, glm::vec2 pMin, glm::vec2 pSize, const Affine2D& pm);
   struct HeldPointer {
     int64_t id;
