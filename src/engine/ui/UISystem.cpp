@@ -12,6 +12,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Slider.h"
 
 namespace hw {
@@ -50,6 +51,7 @@ void UISystem::ConsumeInput() {
     for (const PointerEvent& e : events)
       if (e.owner == TouchOwner::UI) HandlePointer(e);
   }
+  if (const int ticks = Input::MenuWheelTicks()) Wheel(Input::MousePosition(), ticks);
   // Key edges: a second press of a held button is refused and a release of a button the key
   // does not hold is nothing, so a frame taken twice does no harm here.
   const auto& actions = Input::Bindings().actions;
@@ -69,6 +71,8 @@ void UISystem::UpdateLayout() {
   ++pass_;
   nodes_.clear();
   roots_.clear();
+  scrolls_.clear();
+  clipOn_ = false;
   // Sliders move their fill and handle by anchors, which this layout must already see.
   for (Slider* s : Slider::All()) s->UpdateVisual();
   for (Canvas* c : Canvas::All()) {
@@ -128,10 +132,33 @@ void UISystem::Visit(Transform* t, Canvas* canvas, glm::vec2 pMin, glm::vec2 pSi
     rt->rectMin_ = -rt->pivot * size;
     rt->canvas_ = canvas;
     rt->laidOutFrame_ = pass_;
+    rt->clipped_ = clipOn_;
+    rt->clip_ = clip_;
     if (rt->culled) continue;  // placed, but neither drawn nor hit
     nodes_.push_back(rt);
-    if (auto* group = go->GetComponent<LayoutGroup>(); group && group->Enabled()) group->Arrange();
-    Visit(child, canvas, rt->rectMin_, size, rt->toScreen_);
+    auto* group = go->GetComponent<LayoutGroup>();
+    if (group && group->Enabled()) group->Arrange();
+    auto* scroll = go->GetComponent<ScrollRect>();
+    if (!scroll || !scroll->Enabled()) {
+      Visit(child, canvas, rt->rectMin_, size, rt->toScreen_);
+      continue;
+    }
+    // A scrolling list: its children move up by the offset and show only inside it.
+    scrolls_.push_back(scroll);
+    const float content = group && group->Enabled() ? group->ContentLength() : 0.0f;
+    scroll->maxOffset_ = std::max(0.0f, content - size.y);
+    scroll->SetOffset(scroll->offset);
+    const bool savedOn = clipOn_;
+    const glm::vec4 saved = clip_;
+    const glm::vec4 r = rt->ScreenRect();
+    glm::vec4 c{r.x, r.y, r.x + r.z, r.y + r.w};
+    if (clipOn_) c = {std::max(c.x, saved.x), std::max(c.y, saved.y), std::min(c.z, saved.z), std::min(c.w, saved.w)};
+    clipOn_ = true;
+    clip_ = c;
+    const Affine2D shift{{1, 0}, {0, 1}, {0, scroll->offset}};
+    Visit(child, canvas, rt->rectMin_, size, rt->toScreen_ * shift);
+    clipOn_ = savedOn;
+    clip_ = saved;
   }
 }
 
@@ -151,6 +178,14 @@ void UISystem::Draw() {
     for (auto& c : comps) {
       if (auto* b = dynamic_cast<Button*>(c.get())) b->UpdateVisual();
     }
+    if (rt->clipped_) {
+      const glm::vec4& c = rt->clip_;
+      const glm::ivec4 box{int(std::floor(c.x)), int(std::floor(c.y)), std::max(0, int(std::ceil(c.z - c.x))),
+                           std::max(0, int(std::ceil(c.w - c.y)))};
+      draw_.SetScissor(&box);
+    } else {
+      draw_.SetScissor(nullptr);
+    }
     for (auto& c : comps)
       if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->Enabled()) g->Populate(draw_, *rt);
   }
@@ -166,7 +201,7 @@ RectTransform* UISystem::Raycast(glm::vec2 screen) {
         target = true;
         break;
       }
-    if (target && rt->ContainsScreenPoint(screen)) return rt;
+    if (target && rt->ContainsScreenPoint(screen) && InsideClip(*rt, screen)) return rt;
   }
   return nullptr;
 }
@@ -190,6 +225,17 @@ bool UISystem::HandlePointer(const PointerEvent& e) {
     UpdateLayout();
     RectTransform* hit = Raycast(e.position);
     if (!hit) return false;
+    // A pointer down in a list may turn into a drag of it.
+    for (Transform* t = hit->transform; t; t = t->Parent()) {
+      if (auto* s = t->gameObject->GetComponent<ScrollRect>(); s && s->Enabled()) {
+        s->candidate_ = e.id;
+        s->dragPointer_ = ScrollRect::kNone;
+        s->startY_ = e.position.y;
+        s->startOffset_ = s->offset;
+        break;
+      }
+      if (t->gameObject->GetComponent<Canvas>()) break;
+    }
     // The nearest button or slider at or above what was hit takes the pointer.
     for (Transform* t = hit->transform; t; t = t->Parent()) {
       GameObject* go = t->gameObject;
@@ -205,6 +251,7 @@ bool UISystem::HandlePointer(const PointerEvent& e) {
     }
     return true;  // a plain image or panel swallows it
   }
+  if (ScrollPointer(e)) return true;
   auto it = std::find_if(held_.begin(), held_.end(), [&](const HeldPointer& h) { return h.id == e.id; });
   if (it == held_.end()) return false;
   UIElement* el = it->element;
@@ -249,6 +296,55 @@ bool UISystem::HandleAction(std::string_view action, bool down) {
     }
   }
   return took;
+}
+
+bool UISystem::InsideClip(const RectTransform& rt, glm::vec2 p) {
+  return !rt.clipped_ || (p.x >= rt.clip_.x && p.y >= rt.clip_.y && p.x <= rt.clip_.z && p.y <= rt.clip_.w);
+}
+
+bool UISystem::ScrollPointer(const PointerEvent& e) {
+  ScrollRect* s = nullptr;
+  for (ScrollRect* c : scrolls_)
+    if (c->candidate_ == e.id || c->dragPointer_ == e.id) s = c;
+  if (!s) return false;
+  const RectTransform* rt = s->Rect();
+  const float scale = rt && rt->canvas_ ? std::max(1e-6f, rt->canvas_->Scale()) : 1.0f;
+  if (e.phase == TouchPhase::Moved) {
+    if (s->dragPointer_ != e.id) {
+      if (std::abs(e.position.y - s->startY_) < s->dragThreshold) return false;
+      // The pointer drags the list now: what it pressed is let go without a click.
+      s->dragPointer_ = e.id;
+      s->candidate_ = ScrollRect::kNone;
+      auto it = std::find_if(held_.begin(), held_.end(), [&](const HeldPointer& h) { return h.id == e.id; });
+      if (it != held_.end()) {
+        UIElement* el = it->element;
+        held_.erase(it);
+        if (auto* b = dynamic_cast<Button*>(el)) b->Release(e.id, false);
+        if (auto* sl = dynamic_cast<Slider*>(el)) sl->PointerUp(e.id);
+      }
+    }
+    // Screen y grows downwards: a finger moving up shows what is further down the list.
+    s->SetOffset(s->startOffset_ + (s->startY_ - e.position.y) / scale);
+    return true;
+  }
+  // Ended or cancelled.
+  const bool dragged = s->dragPointer_ == e.id;
+  s->candidate_ = ScrollRect::kNone;
+  s->dragPointer_ = ScrollRect::kNone;
+  return dragged;
+}
+
+void UISystem::Wheel(glm::vec2 screen, int ticks) {
+  UpdateLayout();
+  // The topmost list under the cursor, drawn last.
+  for (size_t i = scrolls_.size(); i-- > 0;) {
+    RectTransform* rt = scrolls_[i]->Rect();
+    if (rt && rt->laidOutFrame_ == pass_ && rt->ContainsScreenPoint(screen) && InsideClip(*rt, screen)) {
+      // A tick away from the player goes back up the list.
+      scrolls_[i]->ScrollBy(-float(ticks) * scrolls_[i]->wheelStep);
+      return;
+    }
+  }
 }
 
 size_t UISystem::ModalFloor() const {

@@ -29,6 +29,7 @@ namespace hw {
 class Camera;
 class Canvas;
 class Transform;
+class ScrollRect;
 class UIElement;
 
 class UISystem : public EngineModule {
@@ -55,6 +56,8 @@ class UISystem : public EngineModule {
   // A logical action's key went down or up: the buttons bound to it are pressed or released.
   // True when some button took it.
   bool HandleAction(std::string_view action, bool down);
+  // Mouse wheel ticks at a screen point: the list under it scrolls (+ goes up the list).
+  void Wheel(glm::vec2 screen, int ticks);
 
   // The topmost element that catches pointers at a screen point, or null.
   RectTransform* Raycast(glm::vec2 screen);
@@ -76,6 +79,9 @@ class UISystem : public EngineModule {
   // none; and the rank of an element's root canvas as last laid out.
   size_t ModalFloor() const;
   size_t RootRank(const UIElement* e) const;
+  static bool InsideClip(const RectTransform& rt, glm::vec2 p);
+  // A pointer that went down in a list: true when the list takes this event (it drags).
+  bool ScrollPointer(const PointerEvent& e);
   void Visit(Transform* t, Canvas* canvas, glm::vec2 pMin, glm::vec2 pSize, const Affine2D& pm);
   struct HeldPointer {
     int64_t id;
@@ -85,6 +91,9 @@ class UISystem : public EngineModule {
   std::vector<RectTransform*> nodes_;
   std::vector<Canvas*> roots_;
   std::vector<HeldPointer> held_;
+  std::vector<ScrollRect*> scrolls_;  // the lists laid out last, in draw order
+  bool clipOn_ = false;               // the clip of the list being laid out
+  glm::vec4 clip_{0.0f};
   UIDrawList draw_;
   uint64_t pass_ = 0;
   static inline UISystem* instance_ = nullptr;

@@ -8,10 +8,12 @@
 #include "engine/system/Log.h"
 #include "engine/tasks/Time.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "game/player/M_FPSController.h"
 #include "game/player/M_UIElementsController.h"
 #include "game/story/GlobalSettings.h"
 #include "game/text/LocalizationForTextEditor.h"
+#include "game/text/PopUpMassages.h"
 
 HW_COMPONENT(HelpPanel) {
   hw::RegisterEvent("HelpPanel.EnableHelpPanel", &HelpPanel::EnableHelpPanel);
@@ -22,6 +24,7 @@ HW_COMPONENT(HelpPanel) {
 }
 
 namespace {
+constexpr float kControlsViewAlpha = 0.2f;  // of the panel's own shade
 // The button named name on root or below it.
 hw::Button* ButtonUnder(hw::GameObject* root, std::string_view name) {
   std::vector<hw::Button*> all;
@@ -35,7 +38,17 @@ hw::Button* ButtonUnder(hw::GameObject* root, std::string_view name) {
 void HelpPanel::Init() {
   links_.clear();
   texts_.clear();
-  gameObject->GetComponentsInChildren(texts_, true);
+  // The controls view's labels sit beside the panel on its canvas: their texts are the panel's too.
+  hw::Transform* canvasRoot = transform->Parent() ? transform->Parent() : transform;
+  canvasRoot->gameObject->GetComponentsInChildren(texts_, true);
+  // Those labels (tagged "HelpText") are made with the panel, after the HUD looked for its
+  // own: the panel shows and hides them with the HUD's.
+  labels_.clear();
+  for (hw::Transform* t : canvasRoot->Children())
+    if (t->gameObject->tag == "HelpText") {
+      labels_.push_back(t->gameObject);
+      t->gameObject->SetActive(false);
+    }
   links_.push_back(GlobalSettings::ChangeLanguage.Connect(this, &HelpPanel::ApplyLanguage));
   ApplyLanguage();
   controlBtn = ButtonUnder(gameObject, "ControlBtn");
@@ -49,10 +62,16 @@ void HelpPanel::Init() {
     t->gameObject->SetActive(false);
   }
   debugAudioListenerValue = hw::Audio::MasterVolume();
+  window_ = GetComponent<hw::Image>();
+  if (window_) windowAlpha_ = window_->color.a;
 }
 
 void HelpPanel::OnEnable() {
   hw::Input::SetCursorCaptured(false);  // the mouse works the panel
+  ApplyLanguage();
+  // The entries are written from the pop-up table: bring it to the stored language first, so
+  // the opening shows every entry in it whatever changed the store.
+  if (PopUpMassages* table = PopUpMassages::Instance) table->ChangePopUpLanguage();
   EnableHelpPanel.Raise();
 }
 
@@ -70,12 +89,17 @@ void HelpPanel::Close() {
 void HelpPanel::ControlHelpEnable() {
   if (helpWindow) helpWindow->SetActive(false);
   if (M_UIElementsController* hud = M_UIElementsController::Instance) hud->EnableHelpTexts();
+  for (hw::GameObject* g : labels_) g->SetActive(true);
+  // The controls must show through for their labels to point at them.
+  if (window_) window_->color.a = windowAlpha_ * kControlsViewAlpha;
   if (backToHelpWindow) backToHelpWindow->gameObject->SetActive(true);
 }
 
 void HelpPanel::BackToHelp() {
   if (helpWindow) helpWindow->SetActive(true);
   if (M_UIElementsController* hud = M_UIElementsController::Instance) hud->DisableHelpTexts();
+  for (hw::GameObject* g : labels_) g->SetActive(false);
+  if (window_) window_->color.a = windowAlpha_;
   if (backToHelpWindow) backToHelpWindow->gameObject->SetActive(false);
 }
 

@@ -11,6 +11,7 @@
 
 namespace hw {
 class Button;
+class Image;
 class GameObject;
 }  // namespace hw
 class LocalizationForTextEditor;
@@ -42,5 +43,8 @@ class HelpPanel : public hw::Component {
   // The panel's own localized texts, rewritten at every language change (shown or not).
   void ApplyLanguage();
   std::vector<LocalizationForTextEditor*> texts_;
+  std::vector<hw::GameObject*> labels_;  // the controls view's labels beside the panel
+  hw::Image* window_ = nullptr;           // the panel's shade, lighter in the controls view
+  float windowAlpha_ = 1.0f;
   std::vector<hw::Connection> links_;
 };

@@ -121,6 +121,7 @@ void PauseMenuUIController::OpenPauseMenu() {
   if (isWorked) return;
   isWorked = true;
   ApplyStoredValues();
+  ApplyLanguage();
   hw::Time::timeScale = 0.0f;
   if (pauseMenuPanel) pauseMenuPanel->SetFillAmount(1.0f);
   gameObject->SetActive(true);

@@ -1,0 +1,25 @@
+#include "engine/ui/ScrollRect.h"
+
+#include <algorithm>
+
+#include "engine/scene/Registry.h"
+
+namespace hw {
+
+HW_COMPONENT(ScrollRect) {
+  t.Field("offset", &ScrollRect::offset)
+      .Field("wheelStep", &ScrollRect::wheelStep)
+      .Field("dragThreshold", &ScrollRect::dragThreshold)
+      .ExposeGetter("maxOffset", [](const ScrollRect& s) { return s.MaxOffset(); })
+      .ExposeGetter("dragging", [](const ScrollRect& s) { return s.IsDragging(); })
+      .Method("ScrollBy", &ScrollRect::ScrollBy);
+}
+
+void ScrollRect::SetOffset(float canvasUnits) { offset = std::clamp(canvasUnits, 0.0f, std::max(0.0f, maxOffset_)); }
+
+void ScrollRect::OnDisable() {
+  candidate_ = kNone;
+  dragPointer_ = kNone;
+}
+
+}  // namespace hw
