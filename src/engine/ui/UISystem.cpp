@@ -6,6 +6,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/StateQuery.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
@@ -16,6 +18,18 @@
 #include "engine/ui/Slider.h"
 
 namespace hw {
+
+namespace {
+// The focused element's object name ("" for none), for scripted play.
+[[maybe_unused]] const bool kUIQueries = [] {
+  Registry::Get().AddQuery({"ui.focused", [] {
+    UISystem* ui = UISystem::Instance();
+    UIElement* f = ui ? ui->Focused() : nullptr;
+    return StateValue::String(f ? f->gameObject->name : "");
+  }});
+  return true;
+}();
+}  // namespace
 
 UISystem::UISystem() {
   instance_ = this;
@@ -59,6 +73,18 @@ void UISystem::ConsumeInput() {
     const ActionId id{int16_t(i)};
     if (Input::GetButtonDown(id)) HandleAction(actions[i].name, true);
     if (Input::GetButtonUp(id)) HandleAction(actions[i].name, false);
+    if (Input::CursorCaptured()) continue;  // in play the same keys move and jump
+    const std::string& n = actions[i].name;
+    const NavigationActions& nav_ = Nav();
+    if (Input::GetButtonDown(id)) {
+      if (n == nav_.up) Navigate(NavDir::Up);
+      if (n == nav_.down) Navigate(NavDir::Down);
+      if (n == nav_.left) Navigate(NavDir::Left);
+      if (n == nav_.right) Navigate(NavDir::Right);
+      if (n == nav_.submit) Submit(true);
+    } else if (Input::GetButtonUp(id) && n == nav_.submit) {
+      Submit(false);
+    }
   }
 }
 
@@ -189,7 +215,101 @@ void UISystem::Draw() {
     for (auto& c : comps)
       if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->Enabled()) g->Populate(draw_, *rt);
   }
+  // The focus frame, over everything.
+  if (focused_ && Focusable(focused_, 0)) {
+    draw_.SetScissor(nullptr);
+    const glm::vec4 r = focused_->Rect()->ScreenRect();
+    const float w = std::max(2.0f, std::round(float(Screen::height) / 240.0f));
+    const glm::vec4 c{1.0f, 0.85f, 0.35f, 1.0f};
+    const glm::vec2 a{r.x - w, r.y - w}, b{r.x + r.z + w, r.y + r.w + w};
+    const glm::vec4 sides[4] = {{a.x, a.y, b.x, a.y + w}, {a.x, b.y - w, b.x, b.y}, {a.x, a.y, a.x + w, b.y}, {b.x - w, a.y, b.x, b.y}};
+    for (const glm::vec4& s : sides) {
+      const Vertex2D v[4] = {{{s.x, s.y}, draw_.whiteUv, c}, {{s.z, s.y}, draw_.whiteUv, c},
+                             {{s.z, s.w}, draw_.whiteUv, c}, {{s.x, s.w}, draw_.whiteUv, c}};
+      draw_.Quad(draw_.whiteTexture, v);
+    }
+  }
   draw_.Flush();
+}
+
+UISystem::NavigationActions& UISystem::Nav() {
+  static NavigationActions n;
+  return n;
+}
+
+void UISystem::SetNavigation(NavigationActions actions) { Nav() = std::move(actions); }
+
+bool UISystem::Focusable(UIElement* e, size_t floor) const {
+  // Only what is in the lists laid out last: a destroyed or hidden element is not there.
+  const RectTransform* rt = nullptr;
+  for (const RectTransform* n : nodes_)
+    if (n->gameObject == e->gameObject) rt = n;
+  if (!rt || !e->Enabled()) return false;
+  if (auto* b = dynamic_cast<Button*>(e); b && !b->interactable) return false;
+  if (auto* s = dynamic_cast<Slider*>(e); s && !s->interactable) return false;
+  if (rt->clipped_) {
+    const glm::vec2 c = rt->ScreenCenter();
+    if (!InsideClip(*rt, c)) return false;
+  }
+  return RootRank(e) >= floor;
+}
+
+void UISystem::Navigate(NavDir dir) {
+  UpdateLayout();
+  const size_t floor = ModalFloor();
+  std::vector<UIElement*> all;
+  for (Button* b : Button::All()) all.push_back(b);
+  for (Slider* s : Slider::All()) all.push_back(s);
+  // Slider handles and fills are not targets of their own: only the slider is.
+  std::erase_if(all, [&](UIElement* e) { return !Focusable(e, floor); });
+  if (all.empty()) {
+    focused_ = nullptr;
+    return;
+  }
+  if (focused_ && std::find(all.begin(), all.end(), focused_) != all.end()) {
+    if (auto* s = dynamic_cast<Slider*>(focused_); s && (dir == NavDir::Left || dir == NavDir::Right)) {
+      const float step = (s->maxValue - s->minValue) / 20.0f;
+      s->SetValue(s->value + (dir == NavDir::Right ? step : -step));
+      return;
+    }
+    const glm::vec2 from = focused_->Rect()->ScreenCenter();
+    const glm::vec2 d = dir == NavDir::Up ? glm::vec2(0, -1) : dir == NavDir::Down ? glm::vec2(0, 1)
+                        : dir == NavDir::Left ? glm::vec2(-1, 0) : glm::vec2(1, 0);
+    UIElement* best = nullptr;
+    float bestScore = 1e30f;
+    for (UIElement* e : all) {
+      if (e == focused_) continue;
+      const glm::vec2 v = e->Rect()->ScreenCenter() - from;
+      const float along = glm::dot(v, d);
+      if (along <= 1.0f) continue;
+      const float across = std::abs(v.x * d.y - v.y * d.x);
+      if (across > 2.0f * along) continue;  // far more aside than ahead: not that way
+      const float score = along + 2.0f * across;  // straight ahead wins over nearer but aside
+      if (score < bestScore) {
+        bestScore = score;
+        best = e;
+      }
+    }
+    if (best) focused_ = best;
+    return;
+  }
+  // Nothing focused yet: the top-left element, rows first.
+  focused_ = *std::min_element(all.begin(), all.end(), [](UIElement* a, UIElement* b) {
+    const glm::vec2 pa = a->Rect()->ScreenCenter(), pb = b->Rect()->ScreenCenter();
+    if (std::abs(pa.y - pb.y) > 4.0f) return pa.y < pb.y;
+    return pa.x < pb.x;
+  });
+}
+
+void UISystem::Submit(bool down) {
+  auto* b = dynamic_cast<Button*>(focused_);
+  if (!b) return;
+  if (down) {
+    UpdateLayout();
+    if (Focusable(b, ModalFloor())) b->Press(Button::kNavPointer);
+  } else if (b->HeldBy() == Button::kNavPointer) {
+    b->Release(Button::kNavPointer, true);
+  }
 }
 
 RectTransform* UISystem::Raycast(glm::vec2 screen) {
@@ -213,6 +333,7 @@ UIElement* UISystem::Held(int64_t pointerId) const {
 }
 
 void UISystem::Forget(UIElement* e) {
+  if (focused_ == e) focused_ = nullptr;
   std::erase_if(held_, [e](const HeldPointer& h) { return h.element == e; });
 }
 

@@ -14,6 +14,7 @@
 // HandlePointer and HandleAction directly. (Input::Reset drops the claim test: make the UI
 // module after it.)
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +60,21 @@ class UISystem : public EngineModule {
   // Mouse wheel ticks at a screen point: the list under it scrolls (+ goes up the list).
   void Wheel(glm::vec2 screen, int ticks);
 
+  // Keyboard and gamepad navigation, while the cursor is free (menus): the game names its
+  // actions for the four directions and for pressing. A direction moves the focus to the
+  // nearest button or slider that way (the first press focuses the top-left one) in the
+  // topmost modal layer; left and right change a focused slider by a twentieth of its range;
+  // the press action presses the focused button as a key would. The focus is framed.
+  struct NavigationActions {
+    std::string up, down, left, right, submit;
+  };
+  static void SetNavigation(NavigationActions actions);
+  enum class NavDir { Up, Down, Left, Right };
+  void Navigate(NavDir dir);
+  void Submit(bool down);
+  UIElement* Focused() const { return focused_; }
+  void SetFocus(UIElement* e) { focused_ = e; }
+
   // The topmost element that catches pointers at a screen point, or null.
   RectTransform* Raycast(glm::vec2 screen);
   bool IsPointerOverUI(glm::vec2 screen) { return Raycast(screen) != nullptr; }
@@ -91,7 +107,10 @@ class UISystem : public EngineModule {
   std::vector<RectTransform*> nodes_;
   std::vector<Canvas*> roots_;
   std::vector<HeldPointer> held_;
-  std::vector<ScrollRect*> scrolls_;  // the lists laid out last, in draw order
+  std::vector<ScrollRect*> scrolls_;
+  UIElement* focused_ = nullptr;
+  bool Focusable(UIElement* e, size_t floor) const;
+  static NavigationActions& Nav();  // a function static: set from static initialisers  // the lists laid out last, in draw order
   bool clipOn_ = false;               // the clip of the list being laid out
   glm::vec4 clip_{0.0f};
   UIDrawList draw_;
