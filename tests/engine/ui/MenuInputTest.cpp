@@ -1,5 +1,6 @@
-// Scrolling lists: the offset's range from the stacked content, clipping of hits,
-// a drag that takes the pointer from a button, the mouse wheel, and modal canvases' keys.
+// Menu input in the UI: scrolling lists (the offset's range from the stacked content, clipped
+// hits, a drag that takes the pointer from a button, the mouse wheel), modal canvases' keys,
+// and keyboard and pad navigation.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -164,6 +165,85 @@ TEST_F(UIFixture, ModalCanvasTakesTheActionKeys) {
   ui->HandleAction("Pause", true);
   ui->HandleAction("Pause", false);
   EXPECT_EQ(underClicks, 1);
+}
+
+}  // namespace
+
+namespace {
+
+using hw::test::UIFixture;
+
+// Keyboard and pad navigation over a grid of buttons:
+//   A  B
+//   C  D   and E, not interactable, below C.
+class Navigation : public UIFixture {
+ protected:
+  void SetUp() override {
+    UIFixture::SetUp();
+    a = MakeButton("A", {0.25f, 0.75f}, {100, 60}, {0, 0});
+    b = MakeButton("B", {0.75f, 0.75f}, {100, 60}, {0, 0});
+    c = MakeButton("C", {0.25f, 0.5f}, {100, 60}, {0, 0});
+    d = MakeButton("D", {0.75f, 0.5f}, {100, 60}, {0, 0});
+    e = MakeButton("E", {0.25f, 0.25f}, {100, 60}, {0, 0});
+    e->SetInteractable(false);
+    ui->UpdateLayout();
+  }
+  std::string Focus() const { return ui->Focused() ? ui->Focused()->gameObject->name : ""; }
+  hw::Button *a, *b, *c, *d, *e;
+};
+
+TEST_F(Navigation, DirectionsMoveTheFocusAndSkipWhatCannotBePressed) {
+  using D = hw::UISystem::NavDir;
+  ui->Navigate(D::Down);
+  EXPECT_EQ(Focus(), "A") << "the first press focuses the top-left button";
+  struct Step {
+    D dir;
+    const char* want;
+  } steps[] = {{D::Right, "B"}, {D::Down, "D"}, {D::Left, "C"}, {D::Down, "C"} /* E is greyed */,
+               {D::Up, "A"},    {D::Up, "A"},   {D::Left, "A"}};
+  for (const Step& s : steps) {
+    ui->Navigate(s.dir);
+    EXPECT_EQ(Focus(), s.want);
+  }
+}
+
+TEST_F(Navigation, SubmitClicksTheFocusedButtonOnTheRelease) {
+  int clicks = 0;
+  b->onClick.Subscribe({}, [&] { ++clicks; });
+  ui->SetFocus(b);
+  ui->Submit(true);
+  EXPECT_TRUE(b->IsPressed());
+  EXPECT_EQ(clicks, 0);
+  ui->Submit(false);
+  EXPECT_EQ(clicks, 1);
+  // A focus hidden meanwhile is not pressed.
+  b->gameObject->SetActive(false);
+  ui->Submit(true);
+  ui->Submit(false);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Navigation, AFocusedSliderMovesByATwentieth) {
+  hw::RectTransform* rt = Element("S", {0.5f, 0.1f}, {0.5f, 0.1f}, {0.5f, 0.5f}, {300, 30}, {0, 0});
+  rt->gameObject->AddComponent<hw::Image>();
+  auto* s = rt->gameObject->AddComponent<hw::Slider>();
+  s->SetValue(0.5f);
+  ui->UpdateLayout();
+  ui->SetFocus(s);
+  ui->Navigate(hw::UISystem::NavDir::Right);
+  EXPECT_FLOAT_EQ(s->value, 0.55f);
+  ui->Navigate(hw::UISystem::NavDir::Left);
+  ui->Navigate(hw::UISystem::NavDir::Left);
+  EXPECT_FLOAT_EQ(s->value, 0.45f);
+  ui->Navigate(hw::UISystem::NavDir::Up);
+  EXPECT_NE(Focus(), "S") << "up leaves the slider";
+}
+
+TEST_F(Navigation, ADestroyedFocusIsForgotten) {
+  ui->SetFocus(c);
+  hw::GameObject::Destroy(c->gameObject);
+  world->Step(1.0 / 60);
+  EXPECT_EQ(ui->Focused(), nullptr);
 }
 
 }  // namespace
