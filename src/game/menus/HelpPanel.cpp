@@ -104,6 +104,11 @@ void HelpPanel::BackToHelp() {
 }
 
 void HelpPanel::ApplyLanguage() {
+  // Looked up again each time (an opening, a language change): the quest line adds entries,
+  // each with its own localized caption.
+  texts_.clear();
+  if (hw::Transform* root = transform->Parent() ? transform->Parent() : transform)
+    root->gameObject->GetComponentsInChildren(texts_, true);
   const Languages language = GlobalSettings::GetLanguage();
   for (LocalizationForTextEditor* t : texts_) t->ApplyLanguage(language);
 }
