@@ -17,9 +17,16 @@ HW_COMPONENT(ScrollRect) {
 
 void ScrollRect::SetOffset(float canvasUnits) { offset = std::clamp(canvasUnits, 0.0f, std::max(0.0f, maxOffset_)); }
 
+void ScrollRect::OnEnable() { all_.Add(this, slot_); }
+
 void ScrollRect::OnDisable() {
+  all_.Remove(slot_);
   candidate_ = kNone;
   dragPointer_ = kNone;
 }
+
+ScrollRect::~ScrollRect() = default;
+
+const std::vector<ScrollRect*>& ScrollRect::All() { return all_.Items(); }
 
 }  // namespace hw

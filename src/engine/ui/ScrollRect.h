@@ -10,6 +10,7 @@
 //   component ScrollRect { wheelStep 60 }
 #include <cstdint>
 
+#include "engine/scene/InstanceList.h"
 #include "engine/ui/UIElement.h"
 
 namespace hw {
@@ -26,12 +27,19 @@ class ScrollRect : public UIElement {
   void SetOffset(float canvasUnits);
   bool IsDragging() const { return dragPointer_ != kNone; }
 
+  void OnEnable() override;
   void OnDisable() override;
+  ~ScrollRect() override;
+  // The enabled lists on active objects (in no set order): the layout looks for lists only
+  // while there is one.
+  static const std::vector<ScrollRect*>& All();
 
   static constexpr int64_t kNone = INT64_MIN;
 
  private:
   friend class UISystem;
+  static inline InstanceList<ScrollRect> all_;
+  InstanceSlot slot_;
   float maxOffset_ = 0.0f;
   // A pointer that went down in the list: it drags once it passes the threshold.
   int64_t candidate_ = kNone;

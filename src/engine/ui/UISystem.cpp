@@ -135,6 +135,7 @@ void UISystem::UpdateLayout() {
 }
 
 void UISystem::Visit(Transform* t, Canvas* canvas, glm::vec2 pMin, glm::vec2 pSize, const Affine2D& pm) {
+  const bool anyScroll = !ScrollRect::All().empty();
   for (Transform* child : t->Children()) {
     GameObject* go = child->gameObject;
     if (!go->ActiveInHierarchy()) continue;
@@ -164,7 +165,8 @@ void UISystem::Visit(Transform* t, Canvas* canvas, glm::vec2 pMin, glm::vec2 pSi
     nodes_.push_back(rt);
     auto* group = go->GetComponent<LayoutGroup>();
     if (group && group->Enabled()) group->Arrange();
-    auto* scroll = go->GetComponent<ScrollRect>();
+    // Most screens have no list: then no element pays for the lookup.
+    ScrollRect* scroll = anyScroll ? go->GetComponent<ScrollRect>() : nullptr;
     if (!scroll || !scroll->Enabled()) {
       Visit(child, canvas, rt->rectMin_, size, rt->toScreen_);
       continue;
