@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <SDL2/SDL.h>
+
 #include "app/Game.h"
 #include "app/Options.h"
 #include "app/ScriptRunner.h"
@@ -112,6 +114,8 @@ class GameScriptHost : public ScriptHost {
       // Look input lasts one frame, so it is given after the frame's input is read.
       if (pendingLook_ != glm::vec2(0.0f)) Input::InjectLook(pendingLook_);
       pendingLook_ = glm::vec2(0.0f);
+      for (auto [key, down] : pendingKeys_) Input::InjectKey(key, down);
+      pendingKeys_.clear();
     });
   }
   bool SetStick(float x, float y, std::string&) override {
@@ -138,6 +142,15 @@ class GameScriptHost : public ScriptHost {
     }
     return true;
   }
+  bool Key(const std::string& keyName, bool down, std::string& error) override {
+    const SDL_Scancode key = SDL_GetScancodeFromName(keyName.c_str());
+    if (key == SDL_SCANCODE_UNKNOWN) {
+      error = "no key named '" + keyName + "' (SDL key names: Escape, Return, Up, Down, ...)";
+      return false;
+    }
+    pendingKeys_.emplace_back(key, down);
+    return true;
+  }
   bool Screenshot(const std::string& name, std::string& error) override {
     if (shotDir_.empty()) return true;  // screenshots only when a folder is given
     std::string path = File::Join(shotDir_, name + ".png");
@@ -151,6 +164,7 @@ class GameScriptHost : public ScriptHost {
  private:
   Game& game_;
   glm::vec2 pendingLook_{0.0f};
+  std::vector<std::pair<SDL_Scancode, bool>> pendingKeys_;
   double frameTime_;
   std::string shotDir_;
 };

@@ -39,6 +39,12 @@ bool Game::Start(const Options& o, GameEntry& entry, std::string& error) {
     WindowSettings ws;
     ws.hidden = !windowed_;
     ws.vsync = windowed_;
+    if (std::string title = entry.WindowTitle(); !title.empty()) ws.title = title;
+    if (o.width > 0) {
+      ws.width = o.width;
+      ws.height = o.height;
+      ws.highDpi = false;  // the size asked is the pixels drawn
+    }
     if (!window_->Open(ws)) {
       if (windowed_) {
         error = "cannot open a window: " + window_->Error() + " (try --headless)";
@@ -46,6 +52,8 @@ bool Game::Start(const Options& o, GameEntry& entry, std::string& error) {
       }
       LogWarning("no offscreen drawing: " + window_->Error());
       window_.reset();
+    } else if (std::string icon = entry.WindowIcon(); !icon.empty() && windowed_) {
+      window_->SetIcon(icon);
     }
   }
   if (windowed_) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);

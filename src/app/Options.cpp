@@ -23,6 +23,7 @@ const char* UsageText() {
   --dump-state FILE      write every object's state as JSON at the end
   --window               run a script in a real window at real speed
   --tour DIR             save one screenshot per place of the town
+  --size WxH             the window (or a headless picture) in pixels, e.g. 2400x1080
 )";
 }
 
@@ -98,6 +99,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!value(o.dumpState)) return std::nullopt;
     } else if (a == "--tour") {
       if (!value(o.tourDir)) return std::nullopt;
+    } else if (a == "--size") {
+      if (!value(v)) return std::nullopt;
+      const size_t x = v.find('x');
+      int w = 0, h = 0;
+      if (x == std::string::npos || !ParseNum(v.substr(0, x), w) || !ParseNum(v.substr(x + 1), h) || w < 64 || h < 64 ||
+          w > 8192 || h > 8192)
+        return error = "--size expects WIDTHxHEIGHT in pixels (64 to 8192), got '" + v + "'", std::nullopt;
+      o.width = w;
+      o.height = h;
     } else {
       error = "unknown option '" + a + "' (see --help)";
       return std::nullopt;

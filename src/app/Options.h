@@ -22,6 +22,7 @@ struct Options {
   std::string script;
   std::string dumpState;
   std::string tourDir;
+  int width = 0, height = 0;    // --size: the window (or offscreen picture) in pixels; 0: default
   bool help = false;
   bool version = false;
 };

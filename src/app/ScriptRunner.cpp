@@ -100,6 +100,7 @@ const CommandForm kCommands[] = {
     {"release", 1, 1, false, "release CONTROL"},
     {"click", 1, 1, false, "click CONTROL"},
     {"hold", 2, 2, false, "hold CONTROL SECONDS"},
+    {"key", 1, 1, false, "key NAME"},
     {"teleport", 2, 8, false, "teleport OBJECT X Y Z [YAW] | teleport OBJECT @POINT [offset DX DY DZ] [yaw DEGREES]"},
     {"expect", 3, 64, false, "expect PATH OP VALUE [tol T] [within SECONDS]"},
     {"screenshot", 1, 1, false, "screenshot NAME"},
@@ -425,6 +426,12 @@ class Runner {
       if (!host_.UseControl(args[0], ScriptHost::Control::Press, err)) return Error(c, err);
       Step(1);
       if (!host_.UseControl(args[0], ScriptHost::Control::Release, err)) return Error(c, err);
+      Step(1);
+    } else if (c.name == "key") {
+      // A tap: down for a frame, then up.
+      if (!host_.Key(args[0], true, err)) return Error(c, err);
+      Step(1);
+      if (!host_.Key(args[0], false, err)) return Error(c, err);
       Step(1);
     } else if (c.name == "hold") {
       Number(args[1], a);

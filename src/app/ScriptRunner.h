@@ -44,6 +44,14 @@ class ScriptHost {
   enum class Control { Press, Release };
   virtual bool UseControl(const std::string& objectName, Control c, std::string& error) = 0;
   virtual bool Screenshot(const std::string& name, std::string& error) = 0;
+  // A keyboard key by its SDL name ("Escape", "Down", "Return"), down or up, as the next
+  // frame reads it.
+  virtual bool Key(const std::string& keyName, bool down, std::string& error) {
+    (void)keyName;
+    (void)down;
+    error = "this host has no keyboard";
+    return false;
+  }
 };
 
 // Runs the commands. Returns 0 when every expectation holds; 1 at the first that fails

@@ -441,6 +441,20 @@ int main(int argc, char** argv) {
     if (!im.Save((out / "hud" / "Vignette.png").string())) return 1;
     ++written;
   }
+  {
+    // The game's own icon (window, desktop menu): a house at night with one lit window.
+    fs::create_directories(out / "app");
+    Image im(256);
+    im.Fill(Box({0.5f, 0.5f}, {0.47f, 0.47f}, 0.12f), Hex(0x18203a));
+    im.Fill(Circle({0.74f, 0.26f}, 0.1f), Hex(0xf2e6cc));
+    im.Fill(Circle({0.78f, 0.22f}, 0.09f), Hex(0x18203a));
+    const Shape house = Union(Polygon({{0.18f, 0.5f}, {0.5f, 0.22f}, {0.82f, 0.5f}}), Box({0.5f, 0.66f}, {0.26f, 0.2f}));
+    im.Fill(house, Hex(0x2c3442), 0.02f, Hex(0x0b0e14));
+    im.Fill(Box({0.39f, 0.6f}, {0.07f, 0.07f}, 0.01f), Hex(0xe0b040));
+    im.Fill(Box({0.61f, 0.72f}, {0.07f, 0.14f}, 0.01f), Hex(0x0b0e14));
+    if (!im.Save((out / "app" / "Hushwood.png").string())) return 1;
+    ++written;
+  }
   std::printf("gen_icons: %d pictures in %s\n", written, out.string().c_str());
   return 0;
 }

@@ -71,6 +71,8 @@ struct State {
   bool stickHeld = false;
   VirtualStickView stickView;
   bool mousePointerDown = false;
+  int menuWheel = 0;            // this frame's ticks with the cursor free
+  glm::vec2 mousePosition{0.0f};  // the free cursor
   std::function<bool(glm::vec2)> claimTest;
 
   std::vector<SDL_GameController*> pads;
@@ -239,6 +241,7 @@ void Input::BeginFrame() {
   s.down.fill(false);
   s.up.fill(false);
   s.look = glm::vec2(0.0f);
+  s.menuWheel = 0;
   s.events.clear();
   std::erase_if(s.touches, [](const Touch& t) {
     return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
@@ -519,6 +522,7 @@ void Input::InjectMouseButton(MouseButton button, bool down, glm::vec2 position)
     return;
   }
   if (button != MouseButton::Left) return;  // menus take the primary button only
+  s.mousePosition = position;
   if (down && !s.mousePointerDown) {
     s.mousePointerDown = true;
     PointerBegan(kMousePointerId, position, true);
@@ -530,7 +534,11 @@ void Input::InjectMouseButton(MouseButton button, bool down, glm::vec2 position)
 
 void Input::InjectMouseWheel(int ticks) {
   State& s = S();
-  if (!s.captured || ticks == 0) return;  // the menus do not scroll
+  if (ticks == 0) return;
+  if (!s.captured) {
+    s.menuWheel += ticks;  // the menus scroll
+    return;
+  }
   const size_t b = size_t(ticks > 0 ? MouseButton::WheelUp : MouseButton::WheelDown);
   s.mouseHeld[b] = true;
   Refresh();
@@ -544,8 +552,13 @@ void Input::InjectMouseMotion(glm::vec2 position, glm::vec2 deltaPixels) {
     s.look += glm::vec2(deltaPixels.x, -deltaPixels.y) * mouseDegreesPerPixel;
     return;
   }
+  s.mousePosition = position;
   if (s.mousePointerDown) PointerMoved(kMousePointerId, position);
 }
+
+int Input::MenuWheelTicks() { return S().menuWheel; }
+
+glm::vec2 Input::MousePosition() { return S().mousePosition; }
 
 void Input::InjectGamepadButton(SDL_GameControllerButton button, bool down) {
   if (button <= SDL_CONTROLLER_BUTTON_INVALID || button >= SDL_CONTROLLER_BUTTON_MAX) return;

@@ -165,8 +165,12 @@ class Input {
   static bool GetKeyDown(SDL_Scancode key);
   // A mouse button, as a captured click (play) or a pointer press at position (menus).
   static void InjectMouseButton(MouseButton button, bool down, glm::vec2 position = {0, 0});
-  // Wheel ticks (+ away from the player): a bound action goes down and up in this frame.
+  // Wheel ticks (+ away from the player): in play a bound action goes down and up in this
+  // frame; with the cursor free they scroll the menus (MenuWheelTicks).
   static void InjectMouseWheel(int ticks);
+  // This frame's wheel ticks while the cursor is free, and where the free cursor last was.
+  static int MenuWheelTicks();
+  static glm::vec2 MousePosition();
   static void InjectMouseMotion(glm::vec2 position, glm::vec2 deltaPixels);
   // Gamepad: a button, and an axis value -32768..32767 as SDL reports it.
   static void InjectGamepadButton(SDL_GameControllerButton button, bool down);

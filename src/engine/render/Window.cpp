@@ -1,9 +1,14 @@
 #include "engine/render/Window.h"
 
+#include <filesystem>
+
 #include <SDL2/SDL.h>
+#include <stb_image.h>
 
 #include "engine/render/RenderGL.h"
 #include "engine/render/Screen.h"
+#include "engine/storage/File.h"
+#include "engine/storage/Paths.h"
 #include "engine/system/Log.h"
 
 namespace hw {
@@ -83,6 +88,24 @@ void Window::SetVsync(bool on) {
   } else {
     SDL_GL_SetSwapInterval(0);
   }
+}
+
+bool Window::SetIcon(const std::string& pngPath) {
+  if (!window_) return false;
+  const std::string path = std::filesystem::path(pngPath).is_absolute() ? pngPath : File::Join(Paths::DataPath(), pngPath);
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+  if (!px) {
+    LogWarning("Window: cannot read the icon " + path);
+    return false;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface) {
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
+  }
+  stbi_image_free(px);
+  return surface != nullptr;
 }
 
 void Window::SetTitle(const std::string& title) {

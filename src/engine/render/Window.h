@@ -44,6 +44,9 @@ class Window {
   void SetVsync(bool on);
   bool Vsync() const { return vsync_; }
   void SetTitle(const std::string& title);
+  // The window's icon from a PNG (a path as Draw2D::LoadTexture takes it: relative to the
+  // data folder, or absolute); false when it cannot be read.
+  bool SetIcon(const std::string& pngPath);
 
   glm::ivec2 Size() const;          // window units
   glm::ivec2 DrawableSize() const;  // pixels

@@ -12,6 +12,7 @@
 #include "engine/scene/World.h"
 #include "engine/storage/Paths.h"
 #include "engine/system/Log.h"
+#include "engine/tasks/MainThreadQueue.h"
 
 namespace hw {
 
@@ -276,7 +277,8 @@ class AsyncLoadModule : public EngineModule {
   };
   ~AsyncLoadModule() override {
     cancel->store(true);  // a read under way skips its parse
-    for (auto& w : workers) w.thread.join();
+    for (auto& w : workers)
+      if (w.thread.joinable()) w.thread.join();
     // A load the world did not live to finish failed; it never reports success.
     for (auto& j : jobs)
       if (!j.op->isDone) {
@@ -287,10 +289,15 @@ class AsyncLoadModule : public EngineModule {
   const char* Name() const override { return "AsyncSceneLoad"; }
   ModulePhase Phase() const override { return ModulePhase::Loading; }
   void BeforeUpdate() override {
+    // Headless runs in lockstep take a read in the frame after it started, however long the
+    // machine took: the same frame every run.
+    if (MainThreadQueue::Lockstep())
+      for (Worker& w : workers)
+        if (w.thread.joinable()) w.thread.join();
     // A finished reader has returned already: joining it does not wait.
     std::erase_if(workers, [](Worker& w) {
       if (!w.ready->load()) return false;
-      w.thread.join();
+      if (w.thread.joinable()) w.thread.join();
       return true;
     });
     for (auto& j : jobs) {

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Scene.h"
@@ -26,6 +27,7 @@ StateValue Vec(const glm::vec3& v) { return StateValue::Vector({v.x, v.y, v.z});
                 Scene* s = World::Exists() ? World::Get().ActiveScene() : nullptr;
                 return StateValue::String(s ? s->name : "");
               }});
+  r.AddQuery({"input.cursorCaptured", [] { return StateValue::Bool(Input::CursorCaptured()); }});
   return true;
 }();
 

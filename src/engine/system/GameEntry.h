@@ -37,6 +37,9 @@ class GameEntry {
   virtual void BeginTour() {}
   // The navigation mesh settings the game's levels are built for.
   virtual NavMeshBuildSettings NavSettings() const { return {}; }
+  // The window's title and icon (a PNG of the data folder); empty: the engine's defaults.
+  virtual std::string WindowTitle() const { return {}; }
+  virtual std::string WindowIcon() const { return {}; }
   // Adds the game's own modules, after the engine's and before the renderer.
   virtual void AddModules(World& /*world*/) {}
 };

@@ -32,6 +32,7 @@ class Button : public UIElement {
   static constexpr int64_t kNoPointer = INT64_MIN;
   static constexpr int64_t kKeyPointer = -1000;   // the action key bound by keyAction
   static constexpr int64_t kCodePointer = -1001;  // Press/Release from code
+  static constexpr int64_t kNavPointer = -1002;   // the UI's navigation press on the focus
 
   bool interactable = true;
   Graphic* targetGraphic = nullptr;  // tinted; default: the graphic on the same object

@@ -16,6 +16,7 @@ HW_COMPONENT(Canvas) {
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
       .Field("scaleFactor", &Canvas::scaleFactor)
       .Field("sortOrder", &Canvas::sortOrder)
+      .Field("blocksBelow", &Canvas::blocksBelow)
       .ExposeGetter("scale", [](const Canvas& c) { return c.Scale(); });
 }
 

@@ -26,6 +26,10 @@ class Canvas : public Component {
   float matchWidthOrHeight = 0.5f;
   float scaleFactor = 1.0f;  // ConstantPixelSize only
   int sortOrder = 0;
+  // A modal panel: while it is shown, action keys press nothing in the canvases drawn under
+  // it (pointers already stop at its topmost element), so a key that opened a panel below
+  // can close this one. A canvas with children blocks only while one of them is shown.
+  bool blocksBelow = false;
 
   // Pixels per canvas unit for a screen of this size and DPI scale.
   float ScaleFor(glm::vec2 screenPixels, float dpiScale) const;

@@ -67,6 +67,9 @@ class RectTransform : public Component {
   glm::vec2 parentRectSize_{0.0f};
   Canvas* canvas_ = nullptr;
   uint64_t laidOutFrame_ = 0;
+  // Inside a scrolling list: drawn and hit only within clip_ (pixels: x0, y0, x1, y1).
+  bool clipped_ = false;
+  glm::vec4 clip_{0.0f};
 };
 
 }  // namespace hw

@@ -22,7 +22,8 @@ HW_COMPONENT(Slider) {
       .Field("normalColor", &Slider::normalColor)
       .Field("pressedColor", &Slider::pressedColor)
       .Field("disabledColor", &Slider::disabledColor)
-      .Field("onValueChangedCalls", &Slider::onValueChangedCalls);
+      .Field("onValueChangedCalls", &Slider::onValueChangedCalls)
+      .Method("SetValue", &Slider::SetValue);  // as a drag would: the listeners hear it
 }
 
 float Slider::Clamp(float v) const {

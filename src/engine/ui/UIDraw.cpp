@@ -7,6 +7,7 @@ void UIDrawList::Begin() {
   idx_.clear();
   triangles_ = 0;
   submissions_ = 0;
+  scissorOn_ = false;
 }
 
 void UIDrawList::Add(uint32_t texture, const Vertex2D* v, size_t n, const uint16_t* idx, size_t m) {
@@ -19,6 +20,14 @@ void UIDrawList::Add(uint32_t texture, const Vertex2D* v, size_t n, const uint16
   triangles_ += m / 3;
 }
 
+void UIDrawList::SetScissor(const glm::ivec4* scissor) {
+  const bool on = scissor != nullptr;
+  if (on == scissorOn_ && (!on || *scissor == scissor_)) return;
+  Flush();
+  scissorOn_ = on;
+  if (on) scissor_ = *scissor;
+}
+
 void UIDrawList::Quad(uint32_t texture, const Vertex2D v[4]) {
   static const uint16_t kIdx[6] = {0, 1, 2, 0, 2, 3};
   Add(texture, v, 4, kIdx, 6);
@@ -26,7 +35,7 @@ void UIDrawList::Quad(uint32_t texture, const Vertex2D v[4]) {
 
 void UIDrawList::Flush() {
   if (verts_.empty()) return;
-  if (submit) Draw2D::Submit(texture_, verts_.data(), verts_.size(), idx_.data(), idx_.size());
+  if (submit) Draw2D::Submit(texture_, verts_.data(), verts_.size(), idx_.data(), idx_.size(), scissorOn_ ? &scissor_ : nullptr);
   ++submissions_;
   verts_.clear();
   idx_.clear();

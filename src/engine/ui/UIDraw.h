@@ -15,8 +15,10 @@ class UIDrawList {
   // Appends n vertices and m indices (into those n) drawn with a texture.
   void Add(uint32_t texture, const Vertex2D* v, size_t n, const uint16_t* idx, size_t m);
   void Quad(uint32_t texture, const Vertex2D v[4]);
-  // Sends what is left; also called whenever the texture changes.
+  // Sends what is left; also called whenever the texture or the scissor changes.
   void Flush();
+  // The scissor of what follows (pixels: x, y top-left, width, height); null for none.
+  void SetScissor(const glm::ivec4* scissor);
 
   // What is waiting for the next flush (tests read the geometry here).
   const std::vector<Vertex2D>& PendingVertices() const { return verts_; }
@@ -34,6 +36,8 @@ class UIDrawList {
   std::vector<Vertex2D> verts_;
   std::vector<uint16_t> idx_;
   uint32_t texture_ = 0;
+  bool scissorOn_ = false;
+  glm::ivec4 scissor_{0};
   size_t triangles_ = 0;
   size_t submissions_ = 0;
 };

@@ -14,6 +14,7 @@
 // HandlePointer and HandleAction directly. (Input::Reset drops the claim test: make the UI
 // module after it.)
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,7 @@ namespace hw {
 class Camera;
 class Canvas;
 class Transform;
+class ScrollRect;
 class UIElement;
 
 class UISystem : public EngineModule {
@@ -55,6 +57,23 @@ class UISystem : public EngineModule {
   // A logical action's key went down or up: the buttons bound to it are pressed or released.
   // True when some button took it.
   bool HandleAction(std::string_view action, bool down);
+  // Mouse wheel ticks at a screen point: the list under it scrolls (+ goes up the list).
+  void Wheel(glm::vec2 screen, int ticks);
+
+  // Keyboard and gamepad navigation, while the cursor is free (menus): the game names its
+  // actions for the four directions and for pressing. A direction moves the focus to the
+  // nearest button or slider that way (the first press focuses the top-left one) in the
+  // topmost modal layer; left and right change a focused slider by a twentieth of its range;
+  // the press action presses the focused button as a key would. The focus is framed.
+  struct NavigationActions {
+    std::string up, down, left, right, submit;
+  };
+  static void SetNavigation(NavigationActions actions);
+  enum class NavDir { Up, Down, Left, Right };
+  void Navigate(NavDir dir);
+  void Submit(bool down);
+  UIElement* Focused() const { return focused_; }
+  void SetFocus(UIElement* e) { focused_ = e; }
 
   // The topmost element that catches pointers at a screen point, or null.
   RectTransform* Raycast(glm::vec2 screen);
@@ -72,6 +91,13 @@ class UISystem : public EngineModule {
   void Forget(UIElement* e);
 
  private:
+  // The rank (in draw order of the root canvases) of the topmost shown modal canvas, 0 when
+  // none; and the rank of an element's root canvas as last laid out.
+  size_t ModalFloor() const;
+  size_t RootRank(const UIElement* e) const;
+  static bool InsideClip(const RectTransform& rt, glm::vec2 p);
+  // A pointer that went down in a list: true when the list takes this event (it drags).
+  bool ScrollPointer(const PointerEvent& e);
   void Visit(Transform* t, Canvas* canvas, glm::vec2 pMin, glm::vec2 pSize, const Affine2D& pm);
   struct HeldPointer {
     int64_t id;
@@ -81,6 +107,12 @@ class UISystem : public EngineModule {
   std::vector<RectTransform*> nodes_;
   std::vector<Canvas*> roots_;
   std::vector<HeldPointer> held_;
+  std::vector<ScrollRect*> scrolls_;
+  UIElement* focused_ = nullptr;
+  bool Focusable(UIElement* e, size_t floor) const;
+  static NavigationActions& Nav();  // a function static: set from static initialisers  // the lists laid out last, in draw order
+  bool clipOn_ = false;               // the clip of the list being laid out
+  glm::vec4 clip_{0.0f};
   UIDrawList draw_;
   uint64_t pass_ = 0;
   static inline UISystem* instance_ = nullptr;

@@ -11,6 +11,8 @@ class HushwoodEntry : public hw::GameEntry {
   std::vector<hw::TourView> TourViews() const override;
   void BeginTour() override;
   hw::NavMeshBuildSettings NavSettings() const override;
+  std::string WindowTitle() const override { return "Hushwood"; }
+  std::string WindowIcon() const override { return "icons/app/Hushwood.png"; }
 };
 
 // The one entry of this game.

@@ -2,6 +2,7 @@
 // engine's input before anything runs. The HUD's buttons and scripted play name these.
 // Scancodes, so the keys sit in the same place on every keyboard layout.
 #include "engine/input/Input.h"
+#include "engine/ui/UISystem.h"
 
 namespace {
 
@@ -41,6 +42,13 @@ hw::InputBindings Table() {
        GamepadTrigger::None},
       {"SlotPrev", {SDL_SCANCODE_LEFTBRACKET, kNone}, MouseButton::WheelUp, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
        GamepadTrigger::None},
+      // Menus (the cursor free): the arrows and the d-pad move between buttons, Enter and A press.
+      {"UIUp", {SDL_SCANCODE_UP, kNone}, MouseButton::None, SDL_CONTROLLER_BUTTON_DPAD_UP, GamepadTrigger::None},
+      {"UIDown", {SDL_SCANCODE_DOWN, kNone}, MouseButton::None, SDL_CONTROLLER_BUTTON_DPAD_DOWN, GamepadTrigger::None},
+      {"UILeft", {SDL_SCANCODE_LEFT, kNone}, MouseButton::None, SDL_CONTROLLER_BUTTON_DPAD_LEFT, GamepadTrigger::None},
+      {"UIRight", {SDL_SCANCODE_RIGHT, kNone}, MouseButton::None, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, GamepadTrigger::None},
+      {"UISubmit", {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER}, MouseButton::None, SDL_CONTROLLER_BUTTON_A,
+       GamepadTrigger::None},
   };
   b.stickKeys = {
       {SDL_SCANCODE_W, 0, 1},     {SDL_SCANCODE_UP, 0, 1},    {SDL_SCANCODE_S, 0, -1},   {SDL_SCANCODE_DOWN, 0, -1},
@@ -55,6 +63,7 @@ hw::InputBindings Table() {
 
 [[maybe_unused]] const bool kRegistered = [] {
   hw::Input::SetBindings(Table());
+  hw::UISystem::SetNavigation({"UIUp", "UIDown", "UILeft", "UIRight", "UISubmit"});
   return true;
 }();
 

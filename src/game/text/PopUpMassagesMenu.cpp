@@ -4,6 +4,7 @@
 #include "engine/scene/Singleton.h"
 #include "engine/storage/File.h"
 #include "engine/storage/Paths.h"
+#include "engine/storage/Settings.h"
 #include "engine/system/Device.h"
 #include "engine/system/Random.h"
 #include "game/story/GlobalSettings.h"
@@ -36,8 +37,12 @@ Languages PopUpMassagesMenu::LanguageFromDevice(const std::string& deviceLanguag
 }
 
 void PopUpMassagesMenu::OnCreate() {
-  // A first launch, or the first menu after a settings reset: speak the device's language.
-  if (GlobalSettings::GetGameTime() <= 1) GlobalSettings::SetLanguage(LanguageFromDevice(hw::Device::SystemLanguage()));
+  // A first launch (or a lost store): speak the device's language. A settings reset (a new
+  // game, the end of the game) keeps the language the player chose; it stores the new-game
+  // flag itself, so a store that has the flag and not by default has seen the player.
+  const bool storeIsNew = !hw::Settings::HasKey("NewGame") || GlobalSettings::NewGameByDefault();
+  if (GlobalSettings::GetGameTime() <= 1 && storeIsNew)
+    GlobalSettings::SetLanguage(LanguageFromDevice(hw::Device::SystemLanguage()));
   if (!hw::ClaimInstance(Instance, this)) return;
   SubscribeWhileEnabled(GlobalSettings::ChangeLanguage, &PopUpMassagesMenu::ChangePopUpLanguage);
   if (pathToHintXML.empty()) pathToHintXML = DefaultFolder();

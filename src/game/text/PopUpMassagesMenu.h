@@ -1,7 +1,8 @@
 #pragma once
 // The main menu's pop-up table: loading-screen hints, read at random. Its texts come
 // from <data>/XML/Menu/menu_hints_multilanguage.xml when the table is created. On a
-// first launch (no play time yet) it also picks the language from the device.
+// first launch (no play time yet, a new or lost store) it also picks the language from the
+// device; after a settings reset the player's language stays.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -35,6 +35,8 @@ TEST_P(MenuFirstLaunch, PicksTheDeviceLanguageOnlyBeforeAnyPlay) {
   EXPECT_EQ(hint->displayedText, hint->displayedTexts[size_t(c.expected)].text);
 }
 
+class MenuFirstLaunchAfterReset : public hwtest::TextFixture {};
+
 INSTANTIATE_TEST_SUITE_P(Devices, MenuFirstLaunch,
                          ::testing::Values(DeviceCase{"es_ES.UTF-8", 0, Languages::en, Languages::es},
                                            DeviceCase{"es_MX", 1, Languages::en, Languages::es},
@@ -42,6 +44,20 @@ INSTANTIATE_TEST_SUITE_P(Devices, MenuFirstLaunch,
                                            DeviceCase{"de_DE.UTF-8", 0, Languages::ru, Languages::en},
                                            DeviceCase{"C", 0, Languages::es, Languages::en},
                                            DeviceCase{"es_ES.UTF-8", 2, Languages::ru, Languages::ru}));
+
+// After a settings reset (a new game, the end of the game) the play time is gone, but the
+// language the player chose stays: the reset stores the new-game flag, so the store is not new.
+TEST_F(MenuFirstLaunchAfterReset, KeepsTheChosenLanguage) {
+  hw::Device::SetSystemLanguageOverride(std::string("ru_RU.UTF-8"));
+  GlobalSettings::SetLanguage(Languages::es);
+  GlobalSettings::SetGameTime(500);
+  GlobalSettings::ResetSettings();
+  ASSERT_LE(GlobalSettings::GetGameTime(), 1);
+  hw::World world;
+  world.CreateScene("MainMenu");
+  hw::GameObject::Create("MenuPopUps")->AddComponent<PopUpMassagesMenu>();
+  EXPECT_EQ(GlobalSettings::GetLanguage(), Languages::es);
+}
 
 class MenuStart : public hwtest::TextFixture {};
 
