@@ -144,7 +144,10 @@ void DoorController::OnCreate() { FindParts(); }
 void DoorController::OnStart() {
   FindParts();
   if (!doorTransform) hw::LogWarning("DoorController: no leaf tagged \"Door\" under " + transform->Path());
+  CodeAndLockSetUp();
+}
 
+void DoorController::CodeAndLockSetUp() {
   const std::string codeKey = "Code" + ID;
   if (isCodeLock && !code.empty()) {
     // A stored string that is not all digits is treated as no code at all.

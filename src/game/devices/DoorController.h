@@ -84,6 +84,9 @@ class DoorController : public hw::Component, public I_UsedObject {
 
   // Shared with the derived doors.
   void FindParts();
+  // The code (stored or drawn), the lock (stored on a new game, read on a continued one) and
+  // the code's display: the set-up's steps after the parts are found.
+  void CodeAndLockSetUp();
   void SetObstacle(bool on);
   // The obstacle's state for a door standing still.
   void ApplyObstacleRule();
