@@ -32,12 +32,16 @@ void SlidingDoors::OnStart() {
   _animation = GetComponent<hw::ClipAnimation>();
 }
 
+// The player is one body of several colliders: the doors hear the first one in and the last
+// one out, or each collider would toggle them again.
 void SlidingDoors::OnTriggerEnter(hw::Collider* other) {
-  if (DoorTriggerController::IsPlayer(other)) OpenCloseDoor(false);
+  if (!DoorTriggerController::IsPlayer(other)) return;
+  if (playerColliders_++ == 0) OpenCloseDoor(false);
 }
 
 void SlidingDoors::OnTriggerExit(hw::Collider* other) {
-  if (DoorTriggerController::IsPlayer(other)) OpenCloseDoor(true);
+  if (!DoorTriggerController::IsPlayer(other) || playerColliders_ == 0) return;
+  if (--playerColliders_ == 0) OpenCloseDoor(true);
 }
 
 void SlidingDoors::OpenCloseDoor(bool exit) {

@@ -30,4 +30,6 @@ class SlidingDoors : public DoorController {
  private:
   hw::Task OpenSliding();
   hw::Task CloseSliding();
+
+  int playerColliders_ = 0;  // the player's colliders inside the trigger
 };
