@@ -10,6 +10,16 @@ HW_COMPONENT(PowerButtonController) {
   t.Field("doorForLock", &PowerButtonController::doorForLock)
       .Expose("controlledDoor", &PowerButtonController::controlledDoor)
       .ExposeGetter("p_enabled", [](const PowerButtonController& p) { return p.PowerOn(); })
+      // What the power reached, for scripted play: the lights and the elevator switched on.
+      .ExposeGetter("lightsOn", [](const PowerButtonController& p) {
+        return p.controlledLight && p.controlledLight->Enabled() && p.controlledLight_1 && p.controlledLight_1->Enabled();
+      })
+      .ExposeGetter("lightsOff", [](const PowerButtonController& p) {
+        return p.controlledLight && !p.controlledLight->Enabled() && p.controlledLight_1 && !p.controlledLight_1->Enabled();
+      })
+      .ExposeGetter("liftEnabled", [](const PowerButtonController& p) {
+        return p.liftController && p.liftController->Enabled();
+      })
       .Method("UsedProcessFromInteract", &PowerButtonController::UsedProcessFromInteract);
 }
 
