@@ -6,7 +6,9 @@
 #include "engine/system/Log.h"
 #include "engine/ui/Text.h"
 #include "engine/tasks/Time.h"
+#include "engine/system/Random.h"
 #include "game/atmosphere/AudioController.h"
+#include "game/core/RandomStream.h"
 #include "game/devices/AlarmButtonController.h"
 #include "game/devices/CodeLockUI.h"
 #include "game/enemy/AI_Enemy_Controller.h"
@@ -57,7 +59,9 @@ void CodePanelController::OnStart() {
   doorTransform = storage ? storage->transform : nullptr;
   if (!doorTransform) hw::LogWarning("CodePanelController: no \"HidenStorage\" for " + transform->Path());
   if (animObj) animObj->SetActive(false);
-  CodeAndLockSetUp();
+  // Its own stream: adding the shelter's code leaves every other draw of the run as it was.
+  hw::Random stream = RandomStreamFor(ID);
+  CodeAndLockSetUp(&stream);
 }
 
 // Every keypad entry is heard, but only one typed at this panel works it: a right code at
