@@ -140,7 +140,16 @@ hw::Task GeneratorController::RefuelCor() {
       EndRefuel();
       co_return;
     }
-    fuel = std::min(maxFuelLimit, fuel + 10.0f * fuel_consumption * hw::Time::deltaTime);
+    fuel += 10.0f * fuel_consumption * hw::Time::deltaTime;
+    // Full: the pour ends on this step. Waiting for the next one would never end while the
+    // generator runs, as its burn takes the tank below full again in between.
+    if (fuel >= maxFuelLimit) {
+      fuel = maxFuelLimit;
+      StoreFuel();
+      usedProcessCor = {};
+      EndRefuel();
+      co_return;
+    }
     StoreFuel();
     const float fraction = maxFuelLimit > 0.0f ? fuel / maxFuelLimit : 1.0f;
     SetRing(fraction, circleColor.Evaluate(fraction));
