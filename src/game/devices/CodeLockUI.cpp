@@ -200,6 +200,8 @@ void CodeLockUI::OnDisable() {
 }
 
 void CodeLockUI::OnUpdate() {
+  // A menu closed over the open keypad gives the player's controls the cursor back: free it.
+  if (hw::Input::CursorCaptured()) hw::Input::SetCursorCaptured(false);
   for (int d = 0; d < 10; ++d)
     if (hw::Input::GetKeyDown(kRow[d]) || hw::Input::GetKeyDown(kPad[d])) EnterNumber(d);
   if (hw::Input::GetKeyDown(SDL_SCANCODE_BACKSPACE)) Clear();
