@@ -13,7 +13,10 @@
 #include "game/atmosphere/AudioController.h"
 #include "game/devices/DoorController.h"
 #include "game/player/M_FPSController.h"
+#include "game/player/M_UIElementsController.h"
 #include "game/player/PlayerRaycaster.h"
+#include "game/story/GlobalSettings.h"
+#include "game/text/LocalizationForTextEditor.h"
 #include "game/text/PopUp.h"
 #include "game/text/PopUpMassages.h"
 #include "game/text/PopUpNames.h"
@@ -58,6 +61,7 @@ void CodeLockUI::OnCreate() {
   if (hw::Transform* t = transform->FindDeep("CodeText")) codeText = t->gameObject->GetComponent<hw::Text>();
   buttons.clear();
   gameObject->GetComponentsInChildren<hw::Button>(buttons, true);
+  gameObject->GetComponentsInChildren<LocalizationForTextEditor>(captions_, true);
   for (hw::Button* b : buttons) {
     const std::string& name = b->gameObject->name;
     if (name == "Clear") {
@@ -79,6 +83,11 @@ void CodeLockUI::OnCreate() {
 DoorController* CodeLockUI::Door() { return PlayerRaycaster::doorController; }
 
 void CodeLockUI::Enable() {
+  // The pop-up line sits where the keys are: the keypad takes the player's eyes now.
+  if (M_UIElementsController* hud = M_UIElementsController::Instance) hud->HidePopUpFast();
+  // The captions in the language of the moment (it may have changed since the last time).
+  const Languages language = GlobalSettings::GetLanguage();
+  for (LocalizationForTextEditor* caption : captions_) caption->ApplyLanguage(language);
   if (Door()) Clear();
 }
 

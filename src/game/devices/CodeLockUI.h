@@ -19,6 +19,7 @@ class Button;
 class Text;
 }  // namespace hw
 class DoorController;
+class LocalizationForTextEditor;
 
 class CodeLockUI : public hw::Component {
  public:
@@ -60,6 +61,7 @@ class CodeLockUI : public hw::Component {
   bool blocked = false;
   hw::TaskHandle errorCor, closeCor;
   std::vector<hw::Connection> links_;
+  std::vector<LocalizationForTextEditor*> captions_;  // the buttons' localized captions
   std::vector<hw::Button*> heldSlots_;  // the slot buttons made non-interactable while open
   std::string display_;                 // reused: no new text per key
   int enterRaised_ = 0;
