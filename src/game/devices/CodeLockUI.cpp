@@ -41,6 +41,7 @@ HW_COMPONENT(CodeLockUI) {
 namespace {
 
 constexpr float kPause = 1.0f;  // the error, or the right code, shows this long
+constexpr size_t kMaxDigits = 12;  // longer than any code lock's code
 
 void Click(const hw::AudioClipRef& clip) {
   if (clip && AudioController::Instance) AudioController::Instance->Play2DSoundOneShoot(clip);
@@ -104,6 +105,8 @@ void CodeLockUI::Clear() {
 void CodeLockUI::EnterNumber(int value) {
   if (blocked) return;
   if (DoorController* door = Door(); door && code.size() >= door->code.size()) return;
+  // With no door to size it, the entry still stops growing (a key held down, a long walk).
+  if (code.size() >= kMaxDigits) return;
   code.push_back(value);
   if (codeText) {
     // The dashes give way from the left, one per digit typed.

@@ -158,12 +158,15 @@ TEST_F(Keypad, CloseEndsTheErrorPauseAtOnce) {
   EXPECT_EQ(Shown(), "40--");
 }
 
-TEST_F(Keypad, WithNoDoorTargetedEnterDoesNothing) {
+TEST_F(Keypad, WithNoDoorTargetedEnterDoesNothingAndTheEntryStaysShort) {
   Type("12");
   PlayerRaycaster::doorController = nullptr;
   Tap("Enter");
   EXPECT_EQ(entered, 0);
   EXPECT_FALSE(keypad->Blocked());
+  for (int i = 0; i < 40; ++i) Type("3");
+  EXPECT_EQ(keypad->code.size(), 12u);
+  EXPECT_EQ(Shown(), "123333333333");
 }
 
 // The desktop: digits, Backspace and Enter type while the panel is open, the cursor is free,
