@@ -75,8 +75,8 @@ void CodeLockUI::OnCreate() {
       int value = 0;
       const char* end = name.data() + name.size();
       auto [p, ec] = std::from_chars(name.data(), end, value);
-      // A button whose name is no number is left alone rather than typing a made-up digit.
-      if (ec == std::errc() && p == end) links_.push_back(b->onClick.Connect([this, value] { EnterNumber(value); }));
+      // A button whose name is no digit is left alone rather than typing a made-up one.
+      if (ec == std::errc() && p == end && value >= 0 && value <= 9) links_.push_back(b->onClick.Connect([this, value] { EnterNumber(value); }));
     }
   }
 }
