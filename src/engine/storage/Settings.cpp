@@ -645,6 +645,15 @@ void Set(const std::string& key, Value value) {
     s.tooBigLogged = true;
     return;
   }
+  // A key written again before the writer took the last change (a value kept every frame)
+  // replaces that change: the queue stays one slot long however far the writer lags.
+  if (s.pending.used > 0) {
+    Op& last = s.pending.ops[s.pending.used - 1];
+    if (last.kind == Op::Kind::Upsert && last.key == key) {
+      last.value = it->second;
+      return;
+    }
+  }
   Op& op = Hand(s, Op::Kind::Upsert);
   op.key.assign(key);
   op.value = it->second;

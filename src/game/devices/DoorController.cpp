@@ -107,6 +107,14 @@ std::vector<int> DoorController::CodeGenerator(int length) {
   return digits;
 }
 
+std::vector<int> DoorController::CodeGenerator(int length, hw::Random& stream) {
+  std::vector<int> digits;
+  if (length <= 0) return digits;
+  digits.reserve(size_t(length));
+  for (int i = 0; i < length; ++i) digits.push_back(stream.NextInt(0, 10));
+  return digits;
+}
+
 std::string DoorController::CodeString(const std::vector<int>& digits) {
   std::string s;
   s.reserve(digits.size());
@@ -144,12 +152,15 @@ void DoorController::OnCreate() { FindParts(); }
 void DoorController::OnStart() {
   FindParts();
   if (!doorTransform) hw::LogWarning("DoorController: no leaf tagged \"Door\" under " + transform->Path());
+  CodeAndLockSetUp();
+}
 
+void DoorController::CodeAndLockSetUp(hw::Random* stream) {
   const std::string codeKey = "Code" + ID;
   if (isCodeLock && !code.empty()) {
     // A stored string that is not all digits is treated as no code at all.
     if (!hw::Settings::HasKey(codeKey) || !ParseCode(hw::Settings::GetString(codeKey), code))
-      code = CodeGenerator(int(code.size()));
+      code = stream ? CodeGenerator(int(code.size()), *stream) : CodeGenerator(int(code.size()));
   }
 
   // The obstacle as authored: off while closed, unless locked against the enemy too.

@@ -14,6 +14,7 @@
 
 namespace hw {
 class NavMeshObstacle;
+class Random;
 class Text;
 class Transform;
 }  // namespace hw
@@ -63,6 +64,7 @@ class DoorController : public hw::Component, public I_UsedObject {
   void UseGrabUp() override { UsedProcessStop(); }
   void NeedKeyPopUp();
   static std::vector<int> CodeGenerator(int length);
+  static std::vector<int> CodeGenerator(int length, hw::Random& stream);
 
   // A key use is running.
   bool UsedInProcess() const { return usedInProcess; }
@@ -84,6 +86,10 @@ class DoorController : public hw::Component, public I_UsedObject {
 
   // Shared with the derived doors.
   void FindParts();
+  // The code (stored or drawn), the lock (stored on a new game, read on a continued one) and
+  // the code's display: the set-up's steps after the parts are found. A door with a random
+  // stream of its own draws a new code from it instead of the run's shared one.
+  void CodeAndLockSetUp(hw::Random* stream = nullptr);
   void SetObstacle(bool on);
   // The obstacle's state for a door standing still.
   void ApplyObstacleRule();

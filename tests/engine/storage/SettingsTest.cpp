@@ -173,6 +173,19 @@ TEST_F(SettingsTest, OverwritingKeepsOneValue) {
   EXPECT_EQ(Settings::GetInt("GameTime"), 49);
 }
 
+// Writes that replace a change still waiting for the writer keep their order with the others.
+TEST_F(SettingsTest, InterleavedOverwritesKeepTheLastOfEach) {
+  for (int i = 0; i < 200; ++i) {
+    Settings::SetFloat("GeneratorFuel", float(i));
+    if (i % 7 == 0) Settings::SetInt("AlarmEnabled", i);
+    if (i == 150) Settings::DeleteKey("GeneratorFuel");
+  }
+  Settings::SetString("GeneratorFuel", "last");
+  Reopen();
+  EXPECT_EQ(Settings::GetString("GeneratorFuel", "?"), "last");
+  EXPECT_EQ(Settings::GetInt("AlarmEnabled"), 196);
+}
+
 // --- Two processes ------------------------------------------------------------
 //
 // The second process is this test binary run again with HW_SETTINGS_CHILD set: it

@@ -28,6 +28,7 @@
 #include "game/core/HushwoodEntry.h"
 #include "game/core/TownPlaces.h"
 #include "game/devices/DoorController.h"
+#include "game/devices/SlidingDoors.h"
 #include "game/player/HidePlace.h"
 
 #ifdef HW_LEVELBUILD_LINKED
@@ -251,6 +252,8 @@ TEST_F(TownScene, EveryDoorHasALeafALockKeyOfItsOwnAndWhatTheNeighbourNeeds) {
   EXPECT_GE(doors.size(), 30u);
   for (DoorController* d : doors) {
     SCOPED_TRACE(d->transform->Path());
+    // The powered sliding doors have no leaf and keep no lock of their own.
+    if (dynamic_cast<SlidingDoors*>(d)) continue;
     EXPECT_NE(d->doorTransform, nullptr);
     // The settings key of the lock: a GUID, and no two doors share one.
     EXPECT_EQ(d->ID.size(), 36u);
@@ -304,8 +307,9 @@ TEST_F(TownScene, StoreysStairsAndTheTunnelAreBuiltToTheMoversScale) {
 }
 
 TEST_F(TownScene, TheBasementIsDarkAndTheHousesAreLit) {
-  // Lights in the basement are the two storage lights and nothing else. Distance culling
-  // switches one of them off while the player stands far away at the start; count them all.
+  // The basement's lights are the two storage lights, which the power button switches on
+  // (off at every start), the lamps on wall switches (off), the shelter's warning lamp (shown
+  // while its panel moves) and the cabin's lamp: only the cabin's is lit at the start.
   hw::game::Entry().BeginTour();
   int basement = 0, indoor = 0;
   for (hw::Light* l : hw::Light::All()) {
@@ -314,7 +318,13 @@ TEST_F(TownScene, TheBasementIsDarkAndTheHousesAreLit) {
     if (p.y < 0) ++basement;
     if (p.y > 0 && p.y < 7 && l->type == hw::LightType::Point) ++indoor;
   }
-  EXPECT_EQ(basement, 3);  // two storage lights and the cabin's lamp
+  EXPECT_EQ(basement, 1);  // the cabin's lamp
+  for (const char* name : {"StorageLight", "StorageLight_1"}) {
+    hw::GameObject* g = hw::GameObject::Find(name);
+    ASSERT_NE(g, nullptr) << name;
+    ASSERT_NE(g->GetComponent<hw::Light>(), nullptr) << name;
+    EXPECT_FALSE(g->GetComponent<hw::Light>()->Enabled()) << name;
+  }
   EXPECT_GT(indoor, 15);
   // One sun, for the time of day to turn.
   int suns = 0;
