@@ -61,6 +61,8 @@ namespace {
 TEST(TownFrameCost, TheRunningAndRefuelledGeneratorAllocatesNothing) {
   if (!hw::test::kCountingNew) GTEST_SKIP() << "allocations are not counted under the sanitizer";
   hw::test::UserDir dir("hw-town-generator-cost");
+  // A continued game: no arrival ride through the town's distance switches.
+  hw::Settings::SetString("NewGame", "False");
   hw::Random::Seed(42);
   hw::Time::Reset();
   hw::Audio::Init(hw::AudioMode::Silent);
