@@ -78,6 +78,9 @@ struct Op {
 // A run of changes. Slots are reused, not destroyed, so a key or text that fitted before
 // is copied into the capacity it left: a steady stream of writes allocates nothing.
 struct Batch {
+  // Room for a busy frame's changes from the start: the two batches swap as the writer takes
+  // them, so growing one would allocate on whichever frame the writer happened to lag.
+  Batch() { ops.reserve(64); }
   std::vector<Op> ops;
   size_t used = 0;
 
