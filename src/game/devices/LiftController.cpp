@@ -34,6 +34,7 @@ HW_COMPONENT(LiftController) {
       .ExposeGetter("liftMoved", [](const LiftController& l) { return l.LiftMoved(); })
       .ExposeGetter("atLowerStop", [](const LiftController& l) { return l.AtLowerStop(); })
       .ExposeGetter("atUpperStop", [](const LiftController& l) { return l.AtUpperStop(); })
+      .ExposeGetter("lampOn", [](const LiftController& l) { return l.elevatorLight && l.elevatorLight->Enabled(); })
       .Method("CallElevator", &LiftController::CallElevator)
       .Method("UpButtonPress", &LiftController::UpButtonPress)
       .Method("DownButtonPress", &LiftController::DownButtonPress);
@@ -64,8 +65,7 @@ void LiftController::OnCreate() {
   elevatorTransform = transform;
   _anim = GetComponent<hw::ClipAnimation>();
   if (hw::Transform* lamp = transform->Find("LiftLamp/ElevatorLight")) elevatorLight = lamp->gameObject->GetComponent<hw::Light>();
-  _basementWallDoorAnim = AnimOn("LiftDoorBox_Basement");
-  _outWallDoorAnim = AnimOn("LiftDoorBox_Outdoor");
+  FindWallDoors();
   for (int i = 1;; ++i) {
     hw::Transform* spot = transform->Find("ChildLiftPoint_" + std::to_string(i));
     if (!spot) break;
@@ -75,6 +75,16 @@ void LiftController::OnCreate() {
   SubscribeWhileEnabled(ElevatorUpButton::ElevatorUpButtonClick, &LiftController::UpButtonPress);
   SubscribeWhileEnabled(ElevatorDownButton::ElevatorDownButtonClick, &LiftController::DownButtonPress);
 }
+
+// The wall doors are other objects of the scene, which may not be active yet while it is
+// being created: what is missing then is looked for again before the first frame.
+void LiftController::FindWallDoors() {
+  if (!_basementWallDoorAnim) _basementWallDoorAnim = AnimOn("LiftDoorBox_Basement");
+  if (!_outWallDoorAnim) _outWallDoorAnim = AnimOn("LiftDoorBox_Outdoor");
+}
+
+
+void LiftController::OnStart() { FindWallDoors(); }
 
 void LiftController::OnEnable() {
   if (elevatorLight) elevatorLight->SetEnabled(true);

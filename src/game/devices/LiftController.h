@@ -49,6 +49,7 @@ class LiftController : public hw::Component {
   const std::vector<hw::Transform*>& ChildLiftPoints() const { return childLiftPoints; }
 
   void OnCreate() override;
+  void OnStart() override;
   void OnEnable() override;
   void OnDisable() override;
   void OnTriggerEnter(hw::Collider* other) override;
@@ -61,6 +62,7 @@ class LiftController : public hw::Component {
   hw::Task TripCor(bool closeFirst, hw::ClipAnimation* leaveWall, glm::vec3 target, hw::ClipAnimation* reachWall);
   hw::Task OpenDoorsCor(hw::ClipAnimation* wall);
   void StartTrip(bool up);
+  void FindWallDoors();
   bool IsPlayer(const hw::Collider* other) const;
   void Board();
   void GetOut();
