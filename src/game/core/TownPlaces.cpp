@@ -131,7 +131,6 @@ const std::vector<TownStoryObject>& StoryTable() {
     {"Town/NeighbourHouse/Elevator/ElevatorUpButton", O::Object},
     {"Town/NeighbourHouse/Elevator/ElevatorDownButton", O::Object},
     {"Town/NeighbourHouse/Elevator", O::Trigger},
-    {"Town/NeighbourHouse/BM_Cage/Cage/SaveDisableZone", O::Trigger},
     {"Town/NeighbourYard/NeighbourCar/car_trunk", O::Door},
     {"Town/AICar/Car/playerPos", O::Object},
     {"Town/AICar/Car/KeyPlace", O::Object},
