@@ -14,6 +14,7 @@
 #include "engine/tasks/Time.h"
 #include "game/atmosphere/AudioController.h"
 #include "game/car/Child_AI_Controller.h"
+#include "game/devices/DoorTriggerController.h"
 #include "game/devices/ElevatorCallButton.h"
 #include "game/devices/ElevatorDownButton.h"
 #include "game/devices/ElevatorUpButton.h"
@@ -180,10 +181,7 @@ hw::Task LiftController::TripCor(bool closeFirst, hw::ClipAnimation* leaveWall, 
 }
 
 // Only the player's own body counts; it is several colliders, heard first in and last out.
-bool LiftController::IsPlayer(const hw::Collider* other) const {
-  M_FPSController* p = M_FPSController::Instance;
-  return p && other && other->gameObject == p->gameObject;
-}
+bool LiftController::IsPlayer(const hw::Collider* other) const { return DoorTriggerController::IsPlayer(other); }
 
 void LiftController::OnTriggerEnter(hw::Collider* other) {
   if (!IsPlayer(other)) return;
