@@ -130,7 +130,7 @@ const std::vector<TownStoryObject>& StoryTable() {
     {"Town/NeighbourHouse/Elevator/LiftLamp/ElevatorLight", O::Light},
     {"Town/NeighbourHouse/Elevator/ElevatorUpButton", O::Object},
     {"Town/NeighbourHouse/Elevator/ElevatorDownButton", O::Object},
-    {"Town/NeighbourHouse/Elevator/CabinZone", O::Trigger},
+    {"Town/NeighbourHouse/Elevator", O::Trigger},
     {"Town/NeighbourYard/NeighbourCar/car_trunk", O::Door},
     {"Town/AICar/Car/playerPos", O::Object},
     {"Town/AICar/Car/KeyPlace", O::Object},

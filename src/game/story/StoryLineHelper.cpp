@@ -137,6 +137,9 @@ void StoryLineHelper::OnCreate() {
   SaveDisableZoneHelper::activateChildren = [] {
     if (Instance) Instance->ActivateChildren();
   };
+  SaveDisableZoneHelper::isQuestRunning = [](const std::string& questName) {
+    return Instance && Instance->IsInActiveQuests(questName);
+  };
 }
 
 void StoryLineHelper::ActivateChildren() {

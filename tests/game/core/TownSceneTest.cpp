@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/animation/AnimationClip.h"
 #include "engine/animation/AnimationSystem.h"
+#include "engine/animation/ClipAnimation.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/navigation/NavigationWorld.h"
@@ -309,7 +311,8 @@ TEST_F(TownScene, StoreysStairsAndTheTunnelAreBuiltToTheMoversScale) {
 TEST_F(TownScene, TheBasementIsDarkAndTheHousesAreLit) {
   // The basement's lights are the two storage lights, which the power button switches on
   // (off at every start), the lamps on wall switches (off), the shelter's warning lamp (shown
-  // while its panel moves) and the cabin's lamp: only the cabin's is lit at the start.
+  // while its panel moves) and the cabin's lamp, lit only while the elevator has power: none
+  // is lit at the start.
   hw::game::Entry().BeginTour();
   int basement = 0, indoor = 0;
   for (hw::Light* l : hw::Light::All()) {
@@ -318,8 +321,8 @@ TEST_F(TownScene, TheBasementIsDarkAndTheHousesAreLit) {
     if (p.y < 0) ++basement;
     if (p.y > 0 && p.y < 7 && l->type == hw::LightType::Point) ++indoor;
   }
-  EXPECT_EQ(basement, 1);  // the cabin's lamp
-  for (const char* name : {"StorageLight", "StorageLight_1"}) {
+  EXPECT_EQ(basement, 0);
+  for (const char* name : {"StorageLight", "StorageLight_1", "ElevatorLight"}) {
     hw::GameObject* g = hw::GameObject::Find(name);
     ASSERT_NE(g, nullptr) << name;
     ASSERT_NE(g->GetComponent<hw::Light>(), nullptr) << name;
@@ -398,3 +401,23 @@ TEST(TownBackdrop, MainMenuLoadsTheTownAsLooksOnly) {
 }
 
 }  // namespace
+
+// A clip whose track names an object that is not there moves nothing, silently: every clip an
+// object of the town lists must find every object it animates below that object.
+TEST_F(TownScene, EveryClipOfTheTownBindsEveryObjectItAnimates) {
+  int checked = 0;
+  for (hw::ClipAnimation* anim : hw::GameObject::FindObjectsOfType<hw::ClipAnimation>(true)) {
+    for (const std::string& entry : anim->clips) {
+      std::string err;
+      std::shared_ptr<const hw::AnimationClip> clip = hw::AnimationClip::Load(entry, &err);
+      ASSERT_TRUE(clip) << anim->transform->Path() << " lists " << entry << ": " << err;
+      for (const hw::ClipTrack& track : clip->tracks) {
+        bool self = track.path.empty() || track.path == ".";
+        EXPECT_TRUE(self || anim->transform->Find(track.path))
+            << entry << " animates \"" << track.path << "\", which " << anim->transform->Path() << " does not hold";
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 8);  // the elevator's cabin and both wall door pairs at least
+}
