@@ -39,6 +39,7 @@ bool Game::Start(const Options& o, GameEntry& entry, std::string& error) {
     WindowSettings ws;
     ws.hidden = !windowed_;
     ws.vsync = windowed_;
+    ws.gles = o.gles;
     if (std::string title = entry.WindowTitle(); !title.empty()) ws.title = title;
     if (o.width > 0) {
       ws.width = o.width;

@@ -24,6 +24,7 @@ const char* UsageText() {
   --window               run a script in a real window at real speed
   --tour DIR             save one screenshot per place of the town
   --size WxH             the window (or a headless picture) in pixels, e.g. 2400x1080
+  --gles                 draw with OpenGL ES 3.0, as a phone does (default: OpenGL 3.3 core)
 )";
 }
 
@@ -65,6 +66,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.headless = true;
     } else if (a == "--window") {
       o.window = true;
+    } else if (a == "--gles") {
+      o.gles = true;
     } else if (a == "--scene") {
       if (!value(o.scene)) return std::nullopt;
     } else if (a == "--frames") {

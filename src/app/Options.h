@@ -11,6 +11,7 @@ struct Options {
   std::string scene;  // empty: the game's start scene
   bool headless = false;
   bool window = false;          // force a window (rerun a script at real speed)
+  bool gles = false;            // an OpenGL ES 3.0 context, as on a phone
   std::optional<uint64_t> frames;
   std::optional<double> seconds;
   double frameTime = 1.0 / 60.0;
