@@ -24,6 +24,8 @@ struct Options {
   std::string dumpState;
   std::string tourDir;
   int width = 0, height = 0;    // --size: the window (or offscreen picture) in pixels; 0: default
+  std::string safeArea;         // --safe-area "L,T,R,B" pixels; empty: the platform's (HW_SAFE_AREA)
+  double density = 0;           // --density: pixels per window unit; 0: the window's own
   bool help = false;
   bool version = false;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneManager.h"
@@ -15,6 +16,7 @@
 #include "engine/tasks/Time.h"
 #include "engine/scene/Transform.h"
 #include "engine/system/Log.h"
+#include "engine/ui/LayoutCheck.h"
 
 namespace hw::app {
 
@@ -111,6 +113,7 @@ const CommandForm kCommands[] = {
     {"restart", 0, 0, false, "restart"},
     {"overlay", 1, 1, false, "overlay on|off"},
     {"log", 1, 64, false, "log TEXT"},
+    {"expect-layout", 0, 0, false, "expect-layout"},
 };
 
 // `teleport OBJECT @POINT [offset DX DY DZ] [yaw DEGREES]`: the point's name, and the pose
@@ -470,6 +473,16 @@ class Runner {
       Step(1);
     } else if (c.name == "expect") {
       return Expect(c);
+    } else if (c.name == "expect-layout") {
+      // The screen as laid out for the frame just played: controls apart, inside the safe area,
+      // texts inside their boxes.
+      std::vector<std::string> faults = CheckLayout();
+      if (faults.empty()) return 0;
+      std::fprintf(stderr, "%s:%d: expectation failed: expect-layout (%dx%d, safe area %d,%d,%d,%d)\n", s_.file.c_str(),
+                   c.line, Screen::width, Screen::height, Screen::safeLeft, Screen::safeTop, Screen::safeRight,
+                   Screen::safeBottom);
+      for (const std::string& f : faults) std::fprintf(stderr, "  %s\n", f.c_str());
+      return 1;
     } else if (c.name == "screenshot") {
       if (!host_.Screenshot(args[0], err)) return Error(c, err);
     } else if (c.name == "set" && args[0].starts_with("settings.")) {

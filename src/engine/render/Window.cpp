@@ -1,5 +1,6 @@
 #include "engine/render/Window.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 
@@ -62,6 +63,9 @@ bool Window::Open(const WindowSettings& s) {
   render::GLState::alive = true;
   ++render::GLState::generation;
   current_ = this;
+  // A desktop has no notch: the safe area can be given to try a phone's layout.
+  if (const char* safe = std::getenv("HW_SAFE_AREA"); safe && *safe && !Screen::SetSafeArea(safe))
+    LogWarning(std::string("Window: HW_SAFE_AREA wants LEFT,TOP,RIGHT,BOTTOM pixels, got '") + safe + "'");
   UpdateScreen();
   Log(std::string("Window: ") + std::to_string(Screen::width) + "x" + std::to_string(Screen::height) + " on " +
       SDL_GetCurrentVideoDriver() + ", " + version + ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
