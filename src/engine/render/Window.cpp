@@ -11,6 +11,7 @@
 #include "engine/render/Screen.h"
 #include "engine/storage/File.h"
 #include "engine/storage/Paths.h"
+#include "engine/system/AppLifecycle.h"
 #include "engine/system/Log.h"
 
 namespace hw {
@@ -175,13 +176,16 @@ bool Window::HandleEvent(const SDL_Event& e) {
       }
       return false;
     // A phone sends the app to the background without any window event.
+    // The app may be killed there: what must last is written first, then the frame loop stops.
     case SDL_APP_WILLENTERBACKGROUND:
+      AppLifecycle::enteringBackground.Raise();
       if (focused_) {
         focused_ = false;
         focusLost.Raise();
       }
       return false;
     case SDL_APP_DIDENTERFOREGROUND:
+      AppLifecycle::enteredForeground.Raise();
       if (!focused_) {
         focused_ = true;
         focusGained.Raise();
