@@ -1,6 +1,8 @@
 // The GL context's objects: programs, buffers, render targets, textures, uploaded meshes.
 #include <stb_image.h>
 
+#include "engine/render/Picture.h"
+
 #include "engine/render/RendererInternal.h"
 
 namespace hw {
@@ -332,7 +334,7 @@ GLuint Renderer::Impl::TextureFor(const Material& m) {
     }
   std::string full = m.texture[0] == '/' ? m.texture : Paths::DataPath() + "/" + m.texture;
   int w = 0, h = 0, n = 0;
-  stbi_uc* px = stbi_load(full.c_str(), &w, &h, &n, 4);
+  stbi_uc* px = LoadDataPixels(full, w, h, n);
   if (!px) {
     LogWarning("Renderer: cannot read texture " + full);
     badTextures.insert(m.texture);
