@@ -18,15 +18,15 @@ struct Screen {
 
   // Reads "LEFT,TOP,RIGHT,BOTTOM" in pixels (whole numbers from 0 to 4096); false, and the
   // insets untouched, for anything else.
-  static bool SetSafeArea(std::string_view spec) {
+  static bool SetSafeArea(std::string_view insets) {
     int v[4];
     for (int i = 0; i < 4; ++i) {
-      size_t end = i < 3 ? spec.find(',') : spec.size();
+      size_t end = i < 3 ? insets.find(',') : insets.size();
       if (end == std::string_view::npos) return false;
-      std::string_view part = spec.substr(0, end);
+      std::string_view part = insets.substr(0, end);
       auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), v[i]);
       if (ec != std::errc() || ptr != part.data() + part.size() || v[i] < 0 || v[i] > 4096) return false;
-      spec.remove_prefix(i < 3 ? end + 1 : end);
+      insets.remove_prefix(i < 3 ? end + 1 : end);
     }
     safeLeft = v[0];
     safeTop = v[1];

@@ -16,7 +16,7 @@ using hw::test::UIFixture;
 
 TEST(SafeArea, ReadsFourPixelCountsAndRefusesAnythingElse) {
   struct Case {
-    const char* spec;
+    const char* insets;
     bool ok;
     int l, t, r, b;
   } cases[] = {
@@ -32,11 +32,11 @@ TEST(SafeArea, ReadsFourPixelCountsAndRefusesAnythingElse) {
   };
   for (const Case& c : cases) {
     Screen::safeLeft = Screen::safeTop = Screen::safeRight = Screen::safeBottom = 0;
-    EXPECT_EQ(Screen::SetSafeArea(c.spec), c.ok) << c.spec;
-    EXPECT_EQ(Screen::safeLeft, c.l) << c.spec << ": a refused spec leaves the insets as they were";
-    EXPECT_EQ(Screen::safeTop, c.t) << c.spec;
-    EXPECT_EQ(Screen::safeRight, c.r) << c.spec;
-    EXPECT_EQ(Screen::safeBottom, c.b) << c.spec;
+    EXPECT_EQ(Screen::SetSafeArea(c.insets), c.ok) << c.insets;
+    EXPECT_EQ(Screen::safeLeft, c.l) << c.insets << ": a refused text leaves the insets as they were";
+    EXPECT_EQ(Screen::safeTop, c.t) << c.insets;
+    EXPECT_EQ(Screen::safeRight, c.r) << c.insets;
+    EXPECT_EQ(Screen::safeBottom, c.b) << c.insets;
   }
   Screen::safeLeft = Screen::safeTop = Screen::safeRight = Screen::safeBottom = 0;
 }
