@@ -116,6 +116,8 @@ class GameScriptHost : public ScriptHost {
       pendingLook_ = glm::vec2(0.0f);
       for (auto [key, down] : pendingKeys_) Input::InjectKey(key, down);
       pendingKeys_.clear();
+      for (const PendingTouch& t : pendingTouches_) Input::InjectTouch(t.id, t.phase, t.position);
+      pendingTouches_.clear();
     });
   }
   bool SetStick(float x, float y, std::string&) override {
@@ -151,6 +153,11 @@ class GameScriptHost : public ScriptHost {
     pendingKeys_.emplace_back(key, down);
     return true;
   }
+  bool Touch(int64_t id, Finger phase, float x, float y, std::string&) override {
+    const TouchPhase p = phase == Finger::Down ? TouchPhase::Began : phase == Finger::Move ? TouchPhase::Moved : TouchPhase::Ended;
+    pendingTouches_.push_back({id, p, {x, y}});
+    return true;
+  }
   bool Screenshot(const std::string& name, std::string& error) override {
     if (shotDir_.empty()) return true;  // screenshots only when a folder is given
     std::string path = File::Join(shotDir_, name + ".png");
@@ -165,6 +172,12 @@ class GameScriptHost : public ScriptHost {
   Game& game_;
   glm::vec2 pendingLook_{0.0f};
   std::vector<std::pair<SDL_Scancode, bool>> pendingKeys_;
+  struct PendingTouch {
+    int64_t id;
+    TouchPhase phase;
+    glm::vec2 position;
+  };
+  std::vector<PendingTouch> pendingTouches_;
   double frameTime_;
   std::string shotDir_;
 };

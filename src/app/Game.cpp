@@ -10,6 +10,7 @@
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Window.h"
 #include "engine/ui/UISystem.h"
 #include "engine/scene/World.h"
@@ -39,6 +40,7 @@ bool Game::Start(const Options& o, GameEntry& entry, std::string& error) {
     WindowSettings ws;
     ws.hidden = !windowed_;
     ws.vsync = windowed_;
+    ws.gles = o.gles;
     if (std::string title = entry.WindowTitle(); !title.empty()) ws.title = title;
     if (o.width > 0) {
       ws.width = o.width;
@@ -56,6 +58,13 @@ bool Game::Start(const Options& o, GameEntry& entry, std::string& error) {
       window_->SetIcon(icon);
     }
   }
+  // A phone's shape on a desktop: the size without a window too, its density and safe area.
+  if (!window_ && o.width > 0) {
+    Screen::width = o.width;
+    Screen::height = o.height;
+  }
+  if (o.density > 0) Screen::dpiScale = float(o.density);
+  if (!o.safeArea.empty()) Screen::SetSafeArea(o.safeArea);
   if (windowed_) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   // Headless runs never open a sound device; sources still keep time.
   Audio::Init(windowed_ ? AudioMode::Device : AudioMode::Silent);

@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "engine/render/Screen.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -24,6 +26,9 @@ const char* UsageText() {
   --window               run a script in a real window at real speed
   --tour DIR             save one screenshot per place of the town
   --size WxH             the window (or a headless picture) in pixels, e.g. 2400x1080
+  --gles                 draw with OpenGL ES 3.0, as a phone does (default: OpenGL 3.3 core)
+  --safe-area L,T,R,B    pixels at each edge a phone's notch or corners hide (also HW_SAFE_AREA)
+  --density D            pixels per window unit, as a phone's screen reports (e.g. 3)
 )";
 }
 
@@ -65,6 +70,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.headless = true;
     } else if (a == "--window") {
       o.window = true;
+    } else if (a == "--gles") {
+      o.gles = true;
     } else if (a == "--scene") {
       if (!value(o.scene)) return std::nullopt;
     } else if (a == "--frames") {
@@ -108,6 +115,19 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return error = "--size expects WIDTHxHEIGHT in pixels (64 to 8192), got '" + v + "'", std::nullopt;
       o.width = w;
       o.height = h;
+    } else if (a == "--safe-area") {
+      if (!value(o.safeArea)) return std::nullopt;
+      const int saved[4] = {Screen::safeLeft, Screen::safeTop, Screen::safeRight, Screen::safeBottom};
+      const bool ok = Screen::SetSafeArea(o.safeArea);
+      Screen::safeLeft = saved[0];  // parsing only: the game applies it once its window is open
+      Screen::safeTop = saved[1];
+      Screen::safeRight = saved[2];
+      Screen::safeBottom = saved[3];
+      if (!ok) return error = "--safe-area expects LEFT,TOP,RIGHT,BOTTOM pixels, got '" + o.safeArea + "'", std::nullopt;
+    } else if (a == "--density") {
+      if (!value(v)) return std::nullopt;
+      if (!ParseNum(v, o.density) || o.density < 0.5 || o.density > 8)
+        return error = "--density expects pixels per unit from 0.5 to 8, got '" + v + "'", std::nullopt;
     } else {
       error = "unknown option '" + a + "' (see --help)";
       return std::nullopt;

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
+#include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/SceneManager.h"
@@ -15,6 +17,7 @@
 #include "engine/tasks/Time.h"
 #include "engine/scene/Transform.h"
 #include "engine/system/Log.h"
+#include "engine/ui/LayoutCheck.h"
 
 namespace hw::app {
 
@@ -111,6 +114,8 @@ const CommandForm kCommands[] = {
     {"restart", 0, 0, false, "restart"},
     {"overlay", 1, 1, false, "overlay on|off"},
     {"log", 1, 64, false, "log TEXT"},
+    {"expect-layout", 0, 0, false, "expect-layout"},
+    {"touch", 2, 4, false, "touch down|move FINGER X Y | touch up FINGER | touch tap X Y"},
 };
 
 // `teleport OBJECT @POINT [offset DX DY DZ] [yaw DEGREES]`: the point's name, and the pose
@@ -470,6 +475,18 @@ class Runner {
       Step(1);
     } else if (c.name == "expect") {
       return Expect(c);
+    } else if (c.name == "touch") {
+      return Touch(c);
+    } else if (c.name == "expect-layout") {
+      // The screen as laid out for the frame just played: controls apart, inside the safe area,
+      // texts inside their boxes.
+      std::vector<std::string> faults = CheckLayout();
+      if (faults.empty()) return 0;
+      std::fprintf(stderr, "%s:%d: expectation failed: expect-layout (%dx%d, safe area %d,%d,%d,%d)\n", s_.file.c_str(),
+                   c.line, Screen::width, Screen::height, Screen::safeLeft, Screen::safeTop, Screen::safeRight,
+                   Screen::safeBottom);
+      for (const std::string& f : faults) std::fprintf(stderr, "  %s\n", f.c_str());
+      return 1;
     } else if (c.name == "screenshot") {
       if (!host_.Screenshot(args[0], err)) return Error(c, err);
     } else if (c.name == "set" && args[0].starts_with("settings.")) {
@@ -579,6 +596,75 @@ class Runner {
     }
   }
 
+  // A position word: pixels ("640"), or a share of the screen's width or height ("50%").
+  static bool Position(const std::string& word, int extent, float& out) {
+    double v = 0;
+    if (word.size() > 1 && word.back() == '%') {
+      if (!Number(word.substr(0, word.size() - 1), v)) return false;
+      out = float(v / 100.0 * extent);
+    } else {
+      if (!Number(word, v)) return false;
+      out = float(v);
+    }
+    return out >= 0.0f && out <= float(extent);
+  }
+
+  // `touch down|move FINGER X Y`, `touch up FINGER`, `touch tap X Y`. Touches land on the next
+  // frame played, so several commands before a wait are several fingers in one frame; a tap
+  // plays its frame of contact itself.
+  int Touch(const ScriptCommand& c) {
+    const auto& a = c.args;
+    const std::string& verb = a[0];
+    std::string err;
+    float x = 0, y = 0;
+    auto at = [&](size_t i) {
+      if (Position(a[i], Screen::width, x) && Position(a[i + 1], Screen::height, y)) return true;
+      err = "a touch is at X Y in pixels or in % of the screen, on the screen (" + std::to_string(Screen::width) + "x" +
+            std::to_string(Screen::height) + "), got '" + a[i] + " " + a[i + 1] + "'";
+      return false;
+    };
+    double idNum = 0;
+    auto finger = [&]() {
+      if (Number(a[1], idNum) && idNum >= 0 && idNum < 1000 && idNum == std::floor(idNum)) return true;
+      err = "a finger is a whole number from 0 to 999, got '" + a[1] + "'";
+      return false;
+    };
+    if (verb == "tap") {
+      if (a.size() != 3) return Error(c, "usage: touch tap X Y");
+      if (!at(1)) return Error(c, err);
+      // A finger of its own, clear of the ones the play holds.
+      const int64_t tapId = 1000 + int64_t(taps_++ % 1000);
+      if (!host_.Touch(tapId, ScriptHost::Finger::Down, x, y, err)) return Error(c, err);
+      Step(1);
+      if (!host_.Touch(tapId, ScriptHost::Finger::Up, x, y, err)) return Error(c, err);
+      Step(1);
+      return 0;
+    }
+    if (verb == "down" || verb == "move") {
+      if (a.size() != 4) return Error(c, "usage: touch " + verb + " FINGER X Y");
+      if (!finger() || !at(2)) return Error(c, err);
+      const int64_t fid = int64_t(idNum);
+      const bool held = fingers_.count(fid) != 0;
+      if (verb == "down" && held) return Error(c, "finger " + a[1] + " is already down");
+      if (verb == "move" && !held) return Error(c, "finger " + a[1] + " is not down");
+      fingers_[fid] = {x, y};
+      if (!host_.Touch(fid, verb == "down" ? ScriptHost::Finger::Down : ScriptHost::Finger::Move, x, y, err))
+        return Error(c, err);
+      return 0;
+    }
+    if (verb == "up") {
+      if (a.size() != 2) return Error(c, "usage: touch up FINGER");
+      if (!finger()) return Error(c, err);
+      auto it = fingers_.find(int64_t(idNum));
+      if (it == fingers_.end()) return Error(c, "finger " + a[1] + " is not down");
+      const glm::vec2 p = it->second;
+      fingers_.erase(it);
+      if (!host_.Touch(int64_t(idNum), ScriptHost::Finger::Up, p.x, p.y, err)) return Error(c, err);
+      return 0;
+    }
+    return Error(c, "usage: touch down|move FINGER X Y | touch up FINGER | touch tap X Y");
+  }
+
   int Fail(const ScriptCommand& c, const Expectation& e, const std::string& actual) {
     std::fprintf(stderr, "%s:%d: expectation failed: %s %s %s%s\n  expected: %s %s\n  actual:   %s\n", s_.file.c_str(),
                  c.line, e.path.c_str(), e.op.c_str(), Expected(e).c_str(),
@@ -587,6 +673,8 @@ class Runner {
     return 1;
   }
 
+  std::map<int64_t, glm::vec2> fingers_;  // fingers the play holds down, at their last position
+  uint64_t taps_ = 0;
   const Script& s_;
   ScriptHost& host_;
 };

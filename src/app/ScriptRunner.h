@@ -2,6 +2,7 @@
 // Scripted play: a text file that drives the game as a player would and asserts on state.
 // The format is described in the README ("Scripted play").
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,17 @@ class ScriptHost {
     (void)keyName;
     (void)down;
     error = "this host has no keyboard";
+    return false;
+  }
+  // A finger by id going down, moving or lifting at a screen position in pixels (top-left
+  // origin), as the next frame reads it; several in one frame are several fingers at once.
+  enum class Finger { Down, Move, Up };
+  virtual bool Touch(int64_t id, Finger phase, float x, float y, std::string& error) {
+    (void)id;
+    (void)phase;
+    (void)x;
+    (void)y;
+    error = "this host has no touch screen";
     return false;
   }
 };

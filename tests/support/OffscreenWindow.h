@@ -23,6 +23,7 @@ class OffscreenWindow {
     int height = 240;
     const char* scene = "Render";  // the world's first scene; null: none (the test loads one)
     bool ui = false;               // the UI module, made before the renderer so its triangles join each frame
+    bool gles = false;             // an OpenGL ES 3.0 context instead of desktop GL 3.3
   };
 
   OffscreenWindow() = default;
@@ -41,6 +42,7 @@ class OffscreenWindow {
     ws.height = o.height;
     ws.hidden = true;
     ws.vsync = false;
+    ws.gles = o.gles;
     if (!window.Open(ws)) {
       error_ = window.Error();
       return false;

@@ -255,7 +255,7 @@ std::shared_ptr<const AnimationClip> AnimationClip::Load(std::string_view entry,
   const std::string path = File::Join(Paths::DataPath(), "clips/" + std::string(entry) + ".clip");
   auto& cache = Cache();
   if (auto it = cache.find(path); it != cache.end()) return it->second;
-  auto text = File::ReadAll(path);
+  auto text = File::ReadData(path);
   if (!text) {
     err = "no clip file " + path;
     return nullptr;

@@ -343,7 +343,7 @@ std::shared_ptr<const AnimationTable> AnimationTable::Parse(std::string_view tex
 }
 
 std::shared_ptr<const AnimationTable> AnimationTable::Load(const std::string& path, std::string& error) {
-  auto text = File::ReadAll(path);
+  auto text = File::ReadData(path);
   if (!text) {
     error = path + ": cannot be read";
     return nullptr;

@@ -154,7 +154,7 @@ void ReadFolder(Library& l) {
   std::sort(files.begin(), files.end());
   for (const auto& f : files) {
     const std::string path = f.string();
-    auto text = File::ReadAll(path);
+    auto text = File::ReadData(path);
     std::string error;
     Look look;
     if (!text) {

@@ -144,7 +144,7 @@ std::shared_ptr<AudioClip> LoadCached(const std::string& key, const std::string&
     auto it = c.clips.find(fullPath);
     if (it != c.clips.end()) return it->second;
   }
-  auto bytes = File::ReadAll(fullPath);
+  auto bytes = File::ReadData(fullPath);
   if (!bytes) {
     if (error) *error = "cannot read " + fullPath;
     return nullptr;
@@ -189,7 +189,7 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::string n, std::string_view byt
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::string& path, std::string* error) {
-  auto bytes = File::ReadAll(path);
+  auto bytes = File::ReadData(path);
   if (!bytes) {
     if (error) *error = "cannot read " + path;
     return nullptr;

@@ -148,7 +148,7 @@ bool XmlDocument::LoadFile(const std::string& path, std::string* error) {
     if (error) *error = path + ": larger than " + std::to_string(kMaxBytes) + " bytes";
     return false;
   }
-  std::optional<std::string> bytes = File::ReadAll(path);
+  std::optional<std::string> bytes = File::ReadData(path);
   if (!bytes) {
     if (error) *error = "cannot read " + path;
     return false;

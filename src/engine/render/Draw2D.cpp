@@ -2,6 +2,8 @@
 
 #include <stb_image.h>
 
+#include "engine/render/Picture.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -161,7 +163,7 @@ uint32_t Draw2D::LoadTexture(const std::string& path) {
   std::string full = path[0] == '/' ? path : Paths::DataPath() + "/" + path;
   if (auto it = s.byPath.find(full); it != s.byPath.end()) return it->second;
   int w = 0, h = 0, n = 0;
-  stbi_uc* px = stbi_load(full.c_str(), &w, &h, &n, 4);
+  stbi_uc* px = LoadDataPixels(full, w, h, n);
   if (!px) {
     LogWarning("Draw2D: cannot read image " + full);
     return 0;

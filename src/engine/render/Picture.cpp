@@ -3,14 +3,25 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
+
+#include "engine/storage/File.h"
 
 namespace hw {
+
+unsigned char* LoadDataPixels(const std::string& path, int& width, int& height, int& channels) {
+  std::optional<std::string> bytes = File::ReadData(path, size_t(256) << 20);
+  if (!bytes || bytes->empty() || bytes->size() > size_t(INT32_MAX)) return nullptr;
+  return stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), int(bytes->size()), &width, &height,
+                               &channels, 4);
+}
 
 bool LoadPicture(const std::string& path, Picture& out) {
   out = Picture{};
   int w = 0, h = 0, n = 0;
-  stbi_uc* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+  stbi_uc* px = LoadDataPixels(path, w, h, n);
   if (!px) return false;
   out.width = w;
   out.height = h;

@@ -1,6 +1,8 @@
 // The GL context's objects: programs, buffers, render targets, textures, uploaded meshes.
 #include <stb_image.h>
 
+#include "engine/render/Picture.h"
+
 #include "engine/render/RendererInternal.h"
 
 namespace hw {
@@ -23,7 +25,8 @@ bool Succeeded(GLuint id, GLenum status, GetIv getIv, GetLog getLog, std::string
 
 GLuint Compile(GLenum type, const char* src, std::string& err) {
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
+  const char* parts[2] = {render::ShaderPreamble(), src};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   if (!Succeeded(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, err)) {
     glDeleteShader(s);
@@ -31,6 +34,9 @@ GLuint Compile(GLenum type, const char* src, std::string& err) {
   }
   return s;
 }
+
+// Depth-only targets draw no colour; glDrawBuffers is the form both APIs have.
+const GLenum kNoColour = GL_NONE;
 
 }  // namespace
 
@@ -202,7 +208,8 @@ bool Renderer::Impl::Init(std::string& err) {
   shadowCached = staticShadowCached = false;
   glGenTextures(1, &shadowTex);
   glBindTexture(GL_TEXTURE_2D, shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+               nullptr);  // GLES takes a 24-bit depth texture only as unsigned ints
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -212,7 +219,7 @@ bool Renderer::Impl::Init(std::string& err) {
   glGenFramebuffers(1, &shadowFbo);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-  glDrawBuffer(GL_NONE);
+  glDrawBuffers(1, &kNoColour);
   glReadBuffer(GL_NONE);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     err = "shadow framebuffer incomplete";
@@ -224,7 +231,7 @@ bool Renderer::Impl::Init(std::string& err) {
   glGenFramebuffers(1, &staticShadowFbo);
   glBindFramebuffer(GL_FRAMEBUFFER, staticShadowFbo);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, staticShadowDepth);
-  glDrawBuffer(GL_NONE);
+  glDrawBuffers(1, &kNoColour);
   glReadBuffer(GL_NONE);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     err = "static shadow framebuffer incomplete";
@@ -327,7 +334,7 @@ GLuint Renderer::Impl::TextureFor(const Material& m) {
     }
   std::string full = m.texture[0] == '/' ? m.texture : Paths::DataPath() + "/" + m.texture;
   int w = 0, h = 0, n = 0;
-  stbi_uc* px = stbi_load(full.c_str(), &w, &h, &n, 4);
+  stbi_uc* px = LoadDataPixels(full, w, h, n);
   if (!px) {
     LogWarning("Renderer: cannot read texture " + full);
     badTextures.insert(m.texture);

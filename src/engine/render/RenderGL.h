@@ -12,6 +12,19 @@ namespace hw::render {
 struct GLState {
   static inline bool alive = false;
   static inline uint32_t generation = 0;
+  // The context is OpenGL ES 3 (a phone, or --gles) rather than desktop GL 3.3 core.
+  static inline bool gles = false;
 };
+
+// What goes in front of every shader text: the API's #version line and, on GLES, the default
+// precisions (high everywhere, so both APIs compute alike).
+inline const char* ShaderPreamble() {
+  return GLState::gles ? "#version 300 es\n"
+                         "precision highp float;\n"
+                         "precision highp int;\n"
+                         "precision highp sampler2D;\n"
+                         "precision highp sampler2DShadow;\n"
+                       : "#version 330 core\n";
+}
 
 }  // namespace hw::render

@@ -90,7 +90,7 @@ bool Renderer::Impl::UseLit(int lightSet, bool textured, bool shadowed) {
   LitProgram& p = litVariants[index];
   if (!p.tried) {
     p.tried = true;
-    std::string head = "#version 330 core\n#define SHADOWS " + std::to_string(withShadows ? 1 : 0) + "\n#define LIGHTS " +
+    std::string head = "#define SHADOWS " + std::to_string(withShadows ? 1 : 0) + "\n#define LIGHTS " +
                        std::to_string(kLightSets[lightSet]) + "\n#define FOG " + std::to_string(fogMode) +
                        "\n#define TEX " + std::to_string(textured ? 1 : 0) + "\n";
     std::string fs = head + render::shaders::kLitFragment;

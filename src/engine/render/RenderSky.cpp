@@ -8,7 +8,7 @@ namespace hw {
 
 namespace {
 
-const char* kSkyVertex = R"(#version 330 core
+const char* kSkyVertex = R"(
 uniform mat4 uInvViewProj;
 uniform vec3 uCamPos;
 out vec3 vRay;
@@ -22,7 +22,7 @@ void main() {
 }
 )";
 
-const char* kSkyFragment = R"(#version 330 core
+const char* kSkyFragment = R"(
 in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;

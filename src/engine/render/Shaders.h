@@ -1,11 +1,12 @@
 #pragma once
-// Private to the render module: the GLSL sources (OpenGL 3.3 core).
+// Private to the render module: the GLSL sources, one text for desktop GL 3.3 and GLES 3.0.
+// The compiler puts the API's #version line and precisions in front (ShaderPreamble).
 namespace hw::render::shaders {
 
 // Lights shaded per draw: the renderer picks each draw's nearest few.
 inline constexpr int kMaxLights = 4;
 
-inline constexpr const char* kLitVertex = R"(#version 330 core
+inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -34,7 +35,7 @@ void main() {
 // Compiled in variants (the software driver runs both sides of a branch, so what a draw does
 // not use is left out rather than skipped): LIGHTS lights (0, 2 or 4), SHADOWS, FOG (0 none,
 // 1 linear, 2 exponential, 3 exponential squared), TEX.
-// The renderer puts the #version line and the defines in front.
+// The renderer puts the defines in front.
 inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -121,7 +122,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kDepthVertex = R"(#version 330 core
+inline constexpr const char* kDepthVertex = R"(
 layout(location = 0) in vec3 aPos;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
@@ -132,12 +133,12 @@ void main() {
 }
 )";
 
-inline constexpr const char* kDepthFragment = R"(#version 330 core
+inline constexpr const char* kDepthFragment = R"(
 void main() {}
 )";
 
 // Particles and debug lines: world-space points with a colour and uv.
-inline constexpr const char* kSpriteVertex = R"(#version 330 core
+inline constexpr const char* kSpriteVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
@@ -153,7 +154,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSpriteFragment = R"(#version 330 core
+inline constexpr const char* kSpriteFragment = R"(
 in vec2 vUV;
 in vec4 vColor;
 in vec3 vWorld;
@@ -179,7 +180,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* k2DVertex = R"(#version 330 core
+inline constexpr const char* k2DVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
@@ -194,7 +195,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* k2DFragment = R"(#version 330 core
+inline constexpr const char* k2DFragment = R"(
 in vec2 vUV;
 in vec4 vColor;
 uniform sampler2D uTex;

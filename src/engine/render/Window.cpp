@@ -1,6 +1,8 @@
 #include "engine/render/Window.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include <SDL2/SDL.h>
 #include <stb_image.h>
@@ -9,6 +11,7 @@
 #include "engine/render/Screen.h"
 #include "engine/storage/File.h"
 #include "engine/storage/Paths.h"
+#include "engine/system/AppLifecycle.h"
 #include "engine/system/Log.h"
 
 namespace hw {
@@ -27,9 +30,10 @@ bool Window::Open(const WindowSettings& s) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(std::string("video: ") + SDL_GetError());
   sdlVideoInited_ = true;
 
+  const char* api = s.gles ? "OpenGL ES 3.0" : "OpenGL 3.3";
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, s.gles ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, s.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -42,10 +46,16 @@ bool Window::Open(const WindowSettings& s) {
   window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
   if (!window_) return Fail(std::string("window: ") + SDL_GetError());
   context_ = SDL_GL_CreateContext(window_);
-  if (!context_) return Fail(std::string("OpenGL 3.3 context: ") + SDL_GetError());
+  if (!context_) return Fail(std::string(api) + " context: " + SDL_GetError());
   if (SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) != 0)
     return Fail(std::string("OpenGL make current: ") + SDL_GetError());
-  if (epoxy_gl_version() < 33) return Fail("OpenGL 3.3 not supported");
+  // libepoxy's own ES test reads the version string; the number is what both APIs report.
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const bool isEs = version && std::string_view(version).starts_with("OpenGL ES");
+  if (isEs != s.gles) return Fail(std::string(api) + " asked, the driver gave " + (version ? version : "none"));
+  if (epoxy_gl_version() < (s.gles ? 30 : 33)) return Fail(std::string(api) + " not supported");
+  gles_ = s.gles;
+  render::GLState::gles = s.gles;
 
   fullscreen_ = s.fullscreen;
   focused_ = true;
@@ -54,9 +64,12 @@ bool Window::Open(const WindowSettings& s) {
   render::GLState::alive = true;
   ++render::GLState::generation;
   current_ = this;
+  // A desktop has no notch: the safe area can be given to try a phone's layout.
+  if (const char* safe = std::getenv("HW_SAFE_AREA"); safe && *safe && !Screen::SetSafeArea(safe))
+    LogWarning(std::string("Window: HW_SAFE_AREA wants LEFT,TOP,RIGHT,BOTTOM pixels, got '") + safe + "'");
   UpdateScreen();
   Log(std::string("Window: ") + std::to_string(Screen::width) + "x" + std::to_string(Screen::height) + " on " +
-      SDL_GetCurrentVideoDriver() + ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+      SDL_GetCurrentVideoDriver() + ", " + version + ", " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   return true;
 }
 
@@ -163,13 +176,16 @@ bool Window::HandleEvent(const SDL_Event& e) {
       }
       return false;
     // A phone sends the app to the background without any window event.
+    // The app may be killed there: what must last is written first, then the frame loop stops.
     case SDL_APP_WILLENTERBACKGROUND:
+      AppLifecycle::enteringBackground.Raise();
       if (focused_) {
         focused_ = false;
         focusLost.Raise();
       }
       return false;
     case SDL_APP_DIDENTERFOREGROUND:
+      AppLifecycle::enteredForeground.Raise();
       if (!focused_) {
         focused_ = true;
         focusGained.Raise();

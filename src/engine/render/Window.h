@@ -1,5 +1,6 @@
 #pragma once
-// The game's SDL2 window with its OpenGL 3.3 core context. Under SDL_VIDEODRIVER=offscreen it
+// The game's SDL2 window with its OpenGL 3.3 core context, or an OpenGL ES 3.0 one as a phone
+// has (WindowSettings::gles, the --gles flag). Under SDL_VIDEODRIVER=offscreen it
 // draws through EGL with no display server. If no context can be made, Open says so in one log
 // line and returns false; the game then runs on without drawing.
 #include <string>
@@ -22,6 +23,7 @@ struct WindowSettings {
   bool highDpi = true;
   bool vsync = true;
   bool hidden = false;
+  bool gles = false;  // OpenGL ES 3.0 instead of desktop GL 3.3 core
 };
 
 class Window {
@@ -35,6 +37,8 @@ class Window {
   void Close();
   bool IsOpen() const { return window_ != nullptr; }
   bool HasContext() const { return context_ != nullptr; }
+  // The context is OpenGL ES (asked with WindowSettings::gles).
+  bool Gles() const { return gles_; }
   // Why Open failed (empty when it did not).
   const std::string& Error() const { return error_; }
 
@@ -74,6 +78,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   bool fullscreen_ = false;
+  bool gles_ = false;
   bool vsync_ = true;
   bool focused_ = true;
   bool closeRequested_ = false;

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include <SDL2/SDL_rwops.h>
+
 #include "engine/system/Log.h"
 
 namespace fs = std::filesystem;
@@ -83,6 +85,35 @@ std::optional<std::string> ReadAll(const std::string& path) {
     out.append(buf, size_t(n));
   }
   ::close(fd);
+  return out;
+}
+
+std::optional<std::string> ReadData(const std::string& path, size_t maxBytes) {
+  // A folder opens as a stream on some systems and reads as nothing: not a data file.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return std::nullopt;
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  if (!rw) return std::nullopt;
+  std::string out;
+  const Sint64 size = SDL_RWsize(rw);
+  if (size > 0) {
+    if (uint64_t(size) > maxBytes) {
+      SDL_RWclose(rw);
+      return std::nullopt;
+    }
+    out.reserve(size_t(size));
+  }
+  char buf[64 * 1024];
+  for (;;) {
+    const size_t n = SDL_RWread(rw, buf, 1, sizeof buf);
+    if (n == 0) break;
+    if (out.size() + n > maxBytes) {
+      SDL_RWclose(rw);
+      return std::nullopt;
+    }
+    out.append(buf, n);
+  }
+  SDL_RWclose(rw);
   return out;
 }
 

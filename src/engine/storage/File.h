@@ -1,5 +1,6 @@
 #pragma once
 // Small file helpers. None of them throws; failures come back as false / nullopt.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,10 @@ bool Delete(const std::string& path);
 bool CreateDirectories(const std::string& path);
 // The whole file, byte for byte; nullopt when it cannot be opened or read.
 std::optional<std::string> ReadAll(const std::string& path);
+// A file of the game's data, whole, read through SDL's file streams: on a phone the data
+// folder is inside the app's package (Android's assets), which only SDL can open. Folders and
+// files larger than maxBytes give nullopt, as does a file that cannot be opened or read.
+std::optional<std::string> ReadData(const std::string& path, size_t maxBytes = size_t(1) << 30);
 // Replaces the file with bytes so that a crash at any point leaves either the old
 // file or the new one, never a mix: a temporary file in the same folder is written,
 // flushed to disk and renamed over path. The folder must exist. The new file is

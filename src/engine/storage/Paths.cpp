@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <mutex>
 
+#include <SDL2/SDL_filesystem.h>
+#include <SDL2/SDL_stdinc.h>
+
 #include "engine/storage/File.h"
 #include "engine/system/Log.h"
 
@@ -73,6 +76,18 @@ std::string FallbackDir() {
 std::string ResolveUserDir() {
   if (!gUserOverride.empty()) return gUserOverride;
   if (std::string env = Env("HUSHWOOD_USER_DIR"); !env.empty()) return env;
+#if !defined(__linux__) || defined(__ANDROID__)
+  // The platform's per-app folder: the app's internal storage on Android, Application Support
+  // on iOS and macOS, AppData on Windows.
+  if (char* pref = SDL_GetPrefPath("", "hushwood")) {
+    std::string dir(pref);
+    SDL_free(pref);
+    while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+    if (!dir.empty()) return dir;
+  }
+#endif
+  // A Linux desktop: the folder SDL_GetPrefPath("", "hushwood") gives, worked out here so that
+  // a relative XDG_DATA_HOME is ignored, as XDG asks (SDL would take it).
   // XDG says a relative XDG_DATA_HOME is invalid and must be ignored.
   if (std::string xdg = Env("XDG_DATA_HOME"); !xdg.empty() && xdg.front() == '/')
     return File::Join(xdg, "hushwood");

@@ -14,6 +14,7 @@ HW_COMPONENT(Canvas) {
   t.Field("scaleMode", &Canvas::scaleMode)
       .Field("referenceResolution", &Canvas::referenceResolution)
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+      .Field("expand", &Canvas::expand)
       .Field("scaleFactor", &Canvas::scaleFactor)
       .Field("sortOrder", &Canvas::sortOrder)
       .Field("blocksBelow", &Canvas::blocksBelow)
@@ -43,7 +44,7 @@ float Canvas::ScaleFor(glm::vec2 screen, float dpi) const {
     float lw = std::log2(std::max(screen.x, 1.0f) / referenceResolution.x);
     float lh = std::log2(std::max(screen.y, 1.0f) / referenceResolution.y);
     float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-    s = std::exp2(lw + (lh - lw) * m);
+    s = expand ? std::exp2(std::min(lw, lh)) : std::exp2(lw + (lh - lw) * m);
   }
   return std::max(s, 1e-4f);
 }

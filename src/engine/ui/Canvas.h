@@ -24,6 +24,10 @@ class Canvas : public Component {
   CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
   glm::vec2 referenceResolution{1280.0f, 720.0f};
   float matchWidthOrHeight = 0.5f;
+  // ScaleWithScreenSize: the whole reference resolution fits on any screen shape (the smaller
+  // of the two ratios), so a layout made for landscape keeps its controls apart on a tall
+  // phone or a 4:3 tablet; matchWidthOrHeight is then unused.
+  bool expand = false;
   float scaleFactor = 1.0f;  // ConstantPixelSize only
   int sortOrder = 0;
   // A modal panel: while it is shown, action keys press nothing in the canvases drawn under

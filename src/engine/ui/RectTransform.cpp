@@ -14,6 +14,7 @@ HW_COMPONENT(RectTransform) {
       .Field("pivot", &RectTransform::pivot)
       .Field("sizeDelta", &RectTransform::sizeDelta)
       .Field("anchoredPosition", &RectTransform::anchoredPosition)
+      .Field("ignoreSafeArea", &RectTransform::ignoreSafeArea)
       .Expose("culled", &RectTransform::culled)
       .ExposeGetter("screenCenter", [](const RectTransform& r) { return r.ScreenCenter(); })
       .ExposeGetter("rectSize", [](const RectTransform& r) { return r.RectSize(); });

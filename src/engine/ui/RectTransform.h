@@ -56,6 +56,9 @@ class RectTransform : public Component {
   // Set by world-marker placement: a point behind the camera hides the element without
   // touching its active flag (game code owns that).
   bool culled = false;
+  // On a canvas's own child: lay out against the whole screen, not the safe area (backdrops,
+  // black-outs, vignettes that must reach the edges under a notch).
+  bool ignoreSafeArea = false;
 
  private:
   friend class UISystem;

@@ -130,7 +130,18 @@ void UISystem::UpdateLayout() {
       rt->laidOutFrame_ = pass_;
       nodes_.push_back(rt);
     }
-    Visit(c->transform, c, {0, 0}, size, m);
+    // Controls stay inside the safe area; a canvas child marked ignoreSafeArea (a black-out,
+    // a vignette) still covers the whole screen. Insets that leave no room are not applied.
+    glm::vec2 safeMin(float(Screen::safeLeft), float(Screen::safeBottom));
+    glm::vec2 safeSize = screen - safeMin - glm::vec2(float(Screen::safeRight), float(Screen::safeTop));
+    if (safeSize.x < screen.x * 0.25f || safeSize.y < screen.y * 0.25f) {
+      safeMin = {0, 0};
+      safeSize = screen;
+    }
+    safeMin_ = safeMin / s;
+    safeSize_ = safeSize / s;
+    fullSize_ = size;
+    Visit(c->transform, c, safeMin_, safeSize_, m);
   }
 }
 
@@ -141,8 +152,11 @@ void UISystem::Visit(Transform* t, Canvas* canvas, glm::vec2 pMin, glm::vec2 pSi
     if (!go->ActiveInHierarchy()) continue;
     RectTransform* rt = go->GetComponent<RectTransform>();
     if (!rt || !rt->Enabled()) continue;
-    glm::vec2 aMin = pMin + rt->anchorMin * pSize;
-    glm::vec2 aMax = pMin + rt->anchorMax * pSize;
+    const bool fullScreen = rt->ignoreSafeArea && t == canvas->transform;
+    const glm::vec2 rMin = fullScreen ? glm::vec2(0.0f) : pMin;
+    const glm::vec2 rSize = fullScreen ? fullSize_ : pSize;
+    glm::vec2 aMin = rMin + rt->anchorMin * rSize;
+    glm::vec2 aMax = rMin + rt->anchorMax * rSize;
     glm::vec2 size = (aMax - aMin) + rt->sizeDelta;
     glm::vec2 pivotPos = aMin + (aMax - aMin) * rt->pivot + rt->anchoredPosition;
     // Scale and Z rotation of the object's transform act about the pivot.
@@ -152,8 +166,8 @@ void UISystem::Visit(Transform* t, Canvas* canvas, glm::vec2 pMin, glm::vec2 pSi
     float cs = std::cos(ang), sn = std::sin(ang);
     Affine2D local{{cs * sc.x, sn * sc.x}, {-sn * sc.y, cs * sc.y}, pivotPos};
     rt->parentToScreen_ = pm;
-    rt->parentRectMin_ = pMin;
-    rt->parentRectSize_ = pSize;
+    rt->parentRectMin_ = rMin;
+    rt->parentRectSize_ = rSize;
     rt->toScreen_ = pm * local;
     rt->rectSize_ = size;
     rt->rectMin_ = -rt->pivot * size;

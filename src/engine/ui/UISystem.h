@@ -112,6 +112,9 @@ class UISystem : public EngineModule {
   bool Focusable(UIElement* e, size_t floor) const;
   static NavigationActions& Nav();  // a function static: set from static initialisers  // the lists laid out last, in draw order
   bool clipOn_ = false;               // the clip of the list being laid out
+  glm::vec2 safeMin_{0.0f};           // the canvas being laid out: its safe area and whole size, canvas units
+  glm::vec2 safeSize_{0.0f};
+  glm::vec2 fullSize_{0.0f};
   glm::vec4 clip_{0.0f};
   UIDrawList draw_;
   uint64_t pass_ = 0;

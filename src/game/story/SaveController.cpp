@@ -8,12 +8,18 @@
 #include "engine/storage/File.h"
 #include "engine/storage/FileWriter.h"
 #include "engine/storage/Paths.h"
+#include "engine/system/AppLifecycle.h"
 #include "engine/system/Log.h"
+#include "engine/storage/Settings.h"
+#include "game/menus/PauseMenuUIController.h"
+#include "game/player/M_UIElementsController.h"
 #include "game/story/SaveDisableZoneHelper.h"
 #include "game/story/SaveFormat.h"
 
 HW_COMPONENT(SaveController) {
   t.Method("Save", &SaveController::Save);
+  // Plays raise it as the phone's system would.
+  hw::RegisterEvent("App.enteringBackground", &hw::AppLifecycle::enteringBackground);
 }
 
 namespace {
@@ -33,7 +39,18 @@ void RemoveStaleTemporaries(const std::string& path) {
 
 }  // namespace
 
-void SaveController::OnCreate() { hw::ClaimInstance(Instance, this); }
+void SaveController::OnCreate() {
+  hw::ClaimInstance(Instance, this);
+  background_ = hw::AppLifecycle::enteringBackground.Connect(this, &SaveController::EnteringBackground);
+}
+
+void SaveController::EnteringBackground() {
+  Save();
+  hw::FileWriter::Wait();
+  hw::Settings::Flush();
+  if (M_UIElementsController* hud = M_UIElementsController::Instance; hud && hud->pauseMenu)
+    hud->pauseMenu->OpenPauseMenu();
+}
 
 std::string SaveController::SavePath() { return hw::File::Join(hw::Paths::PersistentDataPath(), kFileName); }
 

@@ -5,6 +5,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Static.h"
+#include "engine/tasks/Connection.h"
 #include "game/story/SaveData.h"
 
 class SaveController : public hw::Component {
@@ -37,4 +38,10 @@ class SaveController : public hw::Component {
   static std::string KeepAside(const std::string& what);
 
   void OnCreate() override;
+
+ private:
+  // Going to the background: save, wait until it is on disk, and pause, so a phone that
+  // kills the app there loses nothing and the player comes back to the pause menu.
+  void EnteringBackground();
+  hw::Connection background_;
 };

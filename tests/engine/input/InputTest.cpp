@@ -484,3 +484,53 @@ TEST_F(InputTest, SdlEventsTakeTheSamePaths) {
 
 }  // namespace
 }  // namespace hw
+
+namespace hw {
+namespace {
+
+// A finger as SDL reports it: screen fractions, a touch device and a finger id.
+SDL_Event FingerEvent(Uint32 type, SDL_FingerID finger, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.touchId = 7;
+  e.tfinger.fingerId = finger;
+  e.tfinger.x = x / 1280.0f;
+  e.tfinger.y = y / 720.0f;
+  return e;
+}
+
+// SDL's own touch events, three fingers in one frame: the stick under the left thumb, the look
+// drag under the right, a button tapped by the third; and the mouse's touch copy is ignored.
+TEST_F(InputTest, SdlFingerEventsDriveStickLookAndButtonInOneFrame) {
+  Input::SetClaimTest([](glm::vec2 p) { return p.x > 1100.0f && p.y > 600.0f; });
+  Frame();
+  const float r = Input::Layout().joystickRadius * 720.0f;
+  for (const SDL_Event& e : {FingerEvent(SDL_FINGERDOWN, 1, 200, 500), FingerEvent(SDL_FINGERDOWN, 2, 800, 300),
+                             FingerEvent(SDL_FINGERDOWN, 3, 1180, 650), FingerEvent(SDL_FINGERMOTION, 1, 200, 500 - r),
+                             FingerEvent(SDL_FINGERMOTION, 2, 872, 300)})
+    Input::HandleEvent(e);
+  SDL_Event mouseCopy = FingerEvent(SDL_FINGERDOWN, 9, 900, 400);
+  mouseCopy.tfinger.touchId = SDL_MOUSE_TOUCHID;
+  Input::HandleEvent(mouseCopy);
+
+  EXPECT_NEAR(Input::GetAxis(Input::Axis("Vertical")), 1.0f, 1e-4f);
+  EXPECT_NEAR(Input::LookDelta().x, 72.0f * 180.0f / 720.0f, 1e-3f);
+  ASSERT_EQ(Input::Touches().size(), 3u) << "the mouse's copy is no finger";
+  EXPECT_EQ(Input::FindTouch(1)->owner, TouchOwner::Joystick);
+  EXPECT_EQ(Input::FindTouch(2)->owner, TouchOwner::Look);
+  EXPECT_EQ(Input::FindTouch(3)->owner, TouchOwner::UI);
+  const VirtualStickView& v = Input::VirtualStick();
+  EXPECT_TRUE(v.active);
+  EXPECT_NEAR(v.centre.x, 200.0f, 0.01f) << "the stick is centred where the thumb landed";
+  EXPECT_NEAR(v.centre.y, 500.0f, 0.01f);
+  EXPECT_NEAR(v.knob.y, 500.0f - r, 0.01f);
+
+  Input::HandleEvent(FingerEvent(SDL_FINGERUP, 3, 1180, 650));
+  Input::HandleEvent(FingerEvent(SDL_FINGERUP, 1, 200, 500 - r));
+  EXPECT_EQ(Input::FindTouch(3)->phase, TouchPhase::Ended);
+  EXPECT_EQ(Input::Stick(), glm::vec2(0.0f)) << "the lifted thumb lets go of the stick";
+  EXPECT_FALSE(Input::VirtualStick().active);
+}
+
+}  // namespace
+}  // namespace hw

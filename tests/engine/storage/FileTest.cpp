@@ -39,6 +39,39 @@ TEST(File, WriteAtomicThenReadAllGivesTheBytesBack) {
   EXPECT_EQ(EntriesIn(dir.path), 1u) << "no temporary file is left behind";
 }
 
+// The game's data is read through SDL's streams (a phone's package): the same bytes as the
+// plain reader, and no bytes for what is not a file or is over the size asked.
+TEST(File, ReadDataGivesTheFileOrNothing) {
+  TempDir dir;
+  std::string binary;
+  for (int i = 0; i < 200000; ++i) binary.push_back(char(i * 7 + i / 256));
+  const std::string big = dir / "big.bin", empty = dir / "empty.bin";
+  ASSERT_TRUE(hw::File::WriteAtomic(big, binary));
+  ASSERT_TRUE(hw::File::WriteAtomic(empty, ""));
+  struct Case {
+    const char* name;
+    std::string path;
+    size_t maxBytes;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"a binary file larger than one read", big, size_t(1) << 30, binary},
+      {"an empty file", empty, size_t(1) << 30, std::string()},
+      {"exactly at the limit", big, binary.size(), binary},
+      {"over the limit", big, binary.size() - 1, std::nullopt},
+      {"a missing file", dir / "none.bin", size_t(1) << 30, std::nullopt},
+      {"a folder", dir.path, size_t(1) << 30, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<std::string> got = hw::File::ReadData(c.path, c.maxBytes);
+    ASSERT_EQ(got.has_value(), c.want.has_value());
+    if (got) {
+      EXPECT_TRUE(*got == *c.want) << got->size() << " bytes";
+    }
+  }
+  EXPECT_EQ(hw::File::ReadData(big), hw::File::ReadAll(big));
+}
+
 TEST(File, WriteAtomicIntoAMissingFolderFailsAndCreatesNothing) {
   TempDir dir;
   LogCapture log;

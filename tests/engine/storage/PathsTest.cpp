@@ -1,6 +1,10 @@
 #include "engine/storage/Paths.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL2/SDL_error.h>
+#include <SDL2/SDL_filesystem.h>
+#include <SDL2/SDL_stdinc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +49,25 @@ TEST(Paths, PersistentDataPathPrecedence) {
     EXPECT_TRUE(hw::File::Exists(c.expected)) << "created on use";
   }
   Paths::SetPersistentDataPath("");
+}
+
+// On a Linux desktop the user folder is the platform's per-app folder as SDL names it, so the
+// phone builds (which ask SDL) and the desktop agree on where a player's files live.
+TEST(Paths, TheUserFolderIsTheOneSdlNamesForTheApp) {
+  TempDir dir;
+  for (bool withXdg : {true, false}) {
+    SCOPED_TRACE(withXdg ? "XDG_DATA_HOME set" : "HOME only");
+    ScopedEnv user("HUSHWOOD_USER_DIR", std::nullopt);
+    ScopedEnv xdg("XDG_DATA_HOME", withXdg ? std::optional(dir / "xdg") : std::nullopt);
+    ScopedEnv home("HOME", dir / "home");
+    Paths::SetPersistentDataPath("");
+    char* pref = SDL_GetPrefPath("", "hushwood");
+    ASSERT_NE(pref, nullptr) << SDL_GetError();
+    std::string sdl(pref);
+    SDL_free(pref);
+    if (!sdl.empty() && sdl.back() == '/') sdl.pop_back();
+    EXPECT_EQ(Paths::PersistentDataPath(), sdl);
+  }
 }
 
 TEST(Paths, DataPathPrecedence) {

@@ -39,6 +39,7 @@ class UIFixture : public ::testing::Test {
     Screen::width = w;
     Screen::height = h;
     Screen::dpiScale = dpi;
+    Screen::safeLeft = Screen::safeTop = Screen::safeRight = Screen::safeBottom = 0;
   }
 
   // An element under parent (the canvas by default) with its rect set.
