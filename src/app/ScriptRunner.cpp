@@ -532,7 +532,9 @@ class Runner {
       DebugDraw::enabled = args[0] == "on";
     } else if (c.name == "restart") {
       // The game quit and started again: the scene loads anew from the same user folder, so
-      // the settings store and the save file carry over.
+      // the settings store and the save file carry over. A new process starts its clock at
+      // the normal speed, so a pause (or an ad, a final screen) in force at the "kill" ends.
+      Time::timeScale = 1.0f;
       Scene* active = World::Get().ActiveScene();
       const std::string name = active ? active->name : s_.scene;
       if (!SceneManager::LoadSceneNow(name, &err)) return Error(c, "restart: " + err);
