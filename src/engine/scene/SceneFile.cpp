@@ -1,9 +1,5 @@
 #include "engine/scene/SceneFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -16,6 +12,7 @@
 #include <filesystem>
 
 #include "engine/scene/SceneFilter.h"
+#include "engine/storage/File.h"
 
 namespace hw {
 
@@ -578,52 +575,11 @@ std::optional<SceneDoc> ParseSceneText(const std::string& text, const std::strin
 }
 
 bool ReadSceneFile(const std::string& path, size_t maxBytes, std::string& text, std::string& err) {
-  // Non-blocking, so a FIFO or a device cannot hold the open; then regular files only.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    err = std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0;
-  if (!ok) {
-    err = std::strerror(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    err = "not a regular file";
-    ok = false;
-  } else if (uint64_t(st.st_size) > maxBytes) {
-    err = "larger than " + std::to_string(maxBytes) + " bytes";
-    ok = false;
-  }
-  text.clear();
-  if (ok) {
-    text.resize(size_t(st.st_size));
-    size_t got = 0;
-    // Read one byte past what fstat said, to see a file that grew past the cap meanwhile.
-    char extra;
-    while (ok) {
-      ssize_t n = got < text.size() ? ::read(fd, text.data() + got, text.size() - got) : ::read(fd, &extra, 1);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        err = std::strerror(errno);
-        ok = false;
-      } else if (n == 0) {
-        break;
-      } else if (got < text.size()) {
-        got += size_t(n);
-      } else if (text.size() >= maxBytes) {
-        err = "larger than " + std::to_string(maxBytes) + " bytes";
-        ok = false;
-      } else {
-        text.push_back(extra);
-        ++got;
-      }
-    }
-    text.resize(std::min(got, text.size()));
-  }
-  ::close(fd);
-  if (!ok) text.clear();
-  return ok;
+  // Through the data reader, so a phone's packaged scenes load; it refuses FIFOs, devices
+  // and files past the cap as a scene must.
+  std::optional<std::string> bytes = File::ReadData(path, maxBytes, &err);
+  text = bytes ? std::move(*bytes) : std::string();
+  return bytes.has_value();
 }
 
 std::string EscapeForMessage(std::string_view s) {

@@ -1,6 +1,7 @@
 #include "engine/storage/File.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -88,28 +89,67 @@ std::optional<std::string> ReadAll(const std::string& path) {
   return out;
 }
 
-std::optional<std::string> ReadData(const std::string& path, size_t maxBytes) {
-  // A folder opens as a stream on some systems and reads as nothing: not a data file.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return std::nullopt;
-  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-  if (!rw) return std::nullopt;
+std::optional<std::string> ReadData(const std::string& path, size_t maxBytes, std::string* why) {
+  auto refuse = [why](std::string reason) -> std::optional<std::string> {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
+  const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
+  // On the disk the file is opened here first: non-blocking, so a FIFO or a device cannot
+  // hold the open, then checked to be a regular file within the cap, then handed to SDL. A
+  // name the disk does not have may still be in the app's package, which only SDL opens.
+  SDL_RWops* rw = nullptr;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      const int err = errno;
+      ::close(fd);
+      return refuse(std::strerror(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return refuse("not a regular file");
+    }
+    if (uint64_t(st.st_size) > maxBytes) {
+      ::close(fd);
+      return refuse(tooLarge);
+    }
+    FILE* fp = ::fdopen(fd, "rb");
+    if (!fp) {
+      const int err = errno;
+      ::close(fd);
+      return refuse(std::strerror(err));
+    }
+    rw = SDL_RWFromFP(fp, SDL_TRUE);
+    if (!rw) {
+      std::fclose(fp);
+      return refuse(SDL_GetError());
+    }
+  } else {
+    const int err = errno;
+    if (err != ENOENT && err != ENOTDIR) return refuse(std::strerror(err));
+    rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return refuse(std::strerror(err));
+  }
   std::string out;
   const Sint64 size = SDL_RWsize(rw);
   if (size > 0) {
     if (uint64_t(size) > maxBytes) {
       SDL_RWclose(rw);
-      return std::nullopt;
+      return refuse(tooLarge);
     }
     out.reserve(size_t(size));
   }
+  // Read to the end, not to the size seen at the open: a file that grew past the cap
+  // meanwhile is refused, not cut.
   char buf[64 * 1024];
   for (;;) {
     const size_t n = SDL_RWread(rw, buf, 1, sizeof buf);
     if (n == 0) break;
     if (out.size() + n > maxBytes) {
       SDL_RWclose(rw);
-      return std::nullopt;
+      return refuse(tooLarge);
     }
     out.append(buf, n);
   }

@@ -18,7 +18,11 @@ std::optional<std::string> ReadAll(const std::string& path);
 // A file of the game's data, whole, read through SDL's file streams: on a phone the data
 // folder is inside the app's package (Android's assets), which only SDL can open. Folders and
 // files larger than maxBytes give nullopt, as does a file that cannot be opened or read.
-std::optional<std::string> ReadData(const std::string& path, size_t maxBytes = size_t(1) << 30);
+// Only a regular file is read: a folder, a FIFO or a device is refused without waiting on
+// it. why (when given) gets the reason of a refusal: "not a regular file", "larger than N
+// bytes", or the system's message.
+std::optional<std::string> ReadData(const std::string& path, size_t maxBytes = size_t(1) << 30,
+                                    std::string* why = nullptr);
 // Replaces the file with bytes so that a crash at any point leaves either the old
 // file or the new one, never a mix: a temporary file in the same folder is written,
 // flushed to disk and renamed over path. The folder must exist. The new file is

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,33 +41,41 @@ TEST(File, WriteAtomicThenReadAllGivesTheBytesBack) {
 }
 
 // The game's data is read through SDL's streams (a phone's package): the same bytes as the
-// plain reader, and no bytes for what is not a file or is over the size asked.
+// plain reader, and no bytes, with the reason, for what is not a regular file or is over
+// the size asked. A FIFO with no writer would hold a plain open for ever.
 TEST(File, ReadDataGivesTheFileOrNothing) {
   TempDir dir;
   std::string binary;
   for (int i = 0; i < 200000; ++i) binary.push_back(char(i * 7 + i / 256));
-  const std::string big = dir / "big.bin", empty = dir / "empty.bin";
+  const std::string big = dir / "big.bin", empty = dir / "empty.bin", fifo = dir / "fifo.scene";
   ASSERT_TRUE(hw::File::WriteAtomic(big, binary));
   ASSERT_TRUE(hw::File::WriteAtomic(empty, ""));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     const char* name;
     std::string path;
     size_t maxBytes;
     std::optional<std::string> want;
+    const char* why;
   } cases[] = {
-      {"a binary file larger than one read", big, size_t(1) << 30, binary},
-      {"an empty file", empty, size_t(1) << 30, std::string()},
-      {"exactly at the limit", big, binary.size(), binary},
-      {"over the limit", big, binary.size() - 1, std::nullopt},
-      {"a missing file", dir / "none.bin", size_t(1) << 30, std::nullopt},
-      {"a folder", dir.path, size_t(1) << 30, std::nullopt},
+      {"a binary file larger than one read", big, size_t(1) << 30, binary, ""},
+      {"an empty file", empty, size_t(1) << 30, std::string(), ""},
+      {"exactly at the limit", big, binary.size(), binary, ""},
+      {"over the limit", big, binary.size() - 1, std::nullopt, "larger than 199999 bytes"},
+      {"a missing file", dir / "none.bin", size_t(1) << 30, std::nullopt, "No such file or directory"},
+      {"a folder", dir.path, size_t(1) << 30, std::nullopt, "not a regular file"},
+      {"a FIFO", fifo, size_t(1) << 30, std::nullopt, "not a regular file"},
+      {"a device", "/dev/zero", size_t(1) << 30, std::nullopt, "not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::optional<std::string> got = hw::File::ReadData(c.path, c.maxBytes);
+    std::string why;
+    std::optional<std::string> got = hw::File::ReadData(c.path, c.maxBytes, &why);
     ASSERT_EQ(got.has_value(), c.want.has_value());
     if (got) {
       EXPECT_TRUE(*got == *c.want) << got->size() << " bytes";
+    } else {
+      EXPECT_EQ(why, c.why);
     }
   }
   EXPECT_EQ(hw::File::ReadData(big), hw::File::ReadAll(big));
