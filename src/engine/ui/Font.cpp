@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "engine/render/Draw2D.h"
+#include "engine/storage/File.h"
 #include "engine/system/Log.h"
 
 namespace hw {
@@ -40,6 +42,7 @@ std::string& DefaultOverride() {
 
 constexpr int kPad = 1;
 constexpr uint32_t kReplacement = 0xFFFD;
+constexpr size_t kMaxFontBytes = size_t(64) << 20;  // far past any font a phone ships
 
 FT_Face Face(void* f) { return static_cast<FT_Face>(f); }
 
@@ -100,8 +103,15 @@ Font* Font::Load(const std::string& path) {
 bool Font::Open(const std::string& path) {
   FT_Library lib = Library();
   if (!lib) return false;
+  // The bytes come through the data reader, so a font packaged with a phone's app loads.
+  std::optional<std::string> bytes = File::ReadData(path, kMaxFontBytes);
+  if (!bytes || bytes->empty()) return false;
+  bytes_ = std::move(*bytes);
   FT_Face face = nullptr;
-  if (FT_New_Face(lib, path.c_str(), 0, &face) != 0) return false;
+  if (FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes_.data()), FT_Long(bytes_.size()), 0, &face) != 0) {
+    bytes_.clear();
+    return false;
+  }
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   face_ = face;
   path_ = path;

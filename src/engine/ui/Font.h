@@ -69,6 +69,7 @@ class Font {
   };
   std::string path_;
   void* face_ = nullptr;  // FT_Face
+  std::string bytes_;     // the font file, which the face reads from until it is done
   int currentSize_ = 0;
   bool hasKerning_ = false;
   std::vector<Page> pages_;
