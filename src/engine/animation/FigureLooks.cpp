@@ -1,11 +1,14 @@
 // Named looks, read from the game's looks folder: one `<Name>.figure` file per look.
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
+#include <cctype>
+#include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/animation/DataText.h"
 #include "engine/animation/Figures.h"
@@ -136,33 +139,61 @@ bool ParseLook(std::string_view text, const std::string& file, const std::string
   return true;
 }
 
-// Reads the folder once; the caller holds the lock.
+// A look's name as the index may give it: a plain file name, never a path.
+bool PlainName(std::string_view n) {
+  if (n.empty() || n.front() == '.') return false;
+  for (char c : n)
+    if (c == '/' || c == '\\' || uint8_t(c) < 0x20) return false;
+  return true;
+}
+
+// Reads the folder once, through its index (an app's package cannot list a folder); the
+// caller holds the lock.
 void ReadFolder(Library& l) {
   if (l.read) return;
   l.read = true;
   l.looks.clear();
   if (l.folder.empty()) return;
   const std::string dir = File::Join(Paths::DataPath(), l.folder);
-  std::error_code ec;
-  std::vector<std::filesystem::path> files;
-  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-    if (e.path().extension() == ".figure") files.push_back(e.path());
-  if (ec) {
-    LogError("figure looks: cannot read the folder " + dir + ": " + ec.message());
+  const std::string indexPath = File::Join(dir, "index.txt");
+  std::string why;
+  std::optional<std::string> index = File::ReadData(indexPath, size_t(1) << 20, &why);
+  if (!index) {
+    LogError("figure looks: cannot read the index " + indexPath + ": " + why);
     return;
   }
-  std::sort(files.begin(), files.end());
-  for (const auto& f : files) {
-    const std::string path = f.string();
-    auto text = File::ReadData(path);
+  std::vector<std::string> names;
+  int lineNo = 0;
+  for (size_t at = 0; at < index->size();) {
+    size_t end = index->find('\n', at);
+    if (end == std::string::npos) end = index->size();
+    std::string_view line(index->data() + at, end - at);
+    at = end + 1;
+    ++lineNo;
+    if (size_t c = line.find("//"); c != std::string_view::npos) line = line.substr(0, c);
+    while (!line.empty() && std::isspace(uint8_t(line.back()))) line.remove_suffix(1);
+    while (!line.empty() && std::isspace(uint8_t(line.front()))) line.remove_prefix(1);
+    if (line.empty()) continue;
+    if (!PlainName(line) || line.find(' ') != std::string_view::npos) {
+      LogError("figure looks: " + indexPath + ":" + std::to_string(lineNo) + ": '" + std::string(line) +
+               "' is not a look's name");
+      continue;
+    }
+    names.emplace_back(line);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  for (const std::string& name : names) {
+    const std::string path = File::Join(dir, name + ".figure");
+    auto text = File::ReadData(path, size_t(1) << 20, &why);
     std::string error;
     Look look;
     if (!text) {
-      LogError("figure looks: " + path + ": cannot be read");
-    } else if (!ParseLook(*text, path, f.stem().string(), look, error)) {
+      LogError("figure looks: " + path + ": cannot be read (" + why + ")");
+    } else if (!ParseLook(*text, path, name, look, error)) {
       LogError("figure looks: " + error);
     } else {
-      l.looks.emplace(f.stem().string(), std::move(look));
+      l.looks.emplace(name, std::move(look));
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,12 @@ class FigureLooks : public ::testing::Test {
     hw::Figures::SetLooksFolder(HW_TEST_DATA_DIR "/figures");  // the other tests' looks
     std::filesystem::remove_all(dir_);
   }
-  void Write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+  // A look file, named in the folder's index as the game's data names it.
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name) << text;
+    const std::string look = name.substr(0, name.find(".figure"));
+    if (listed_.insert(look).second) std::ofstream(dir_ / "index.txt", std::ios::app) << look << "\n";
+  }
   bool Logged(const std::string& part) const {
     for (const std::string& l : lines_)
       if (l.find(part) != std::string::npos) return true;
@@ -40,6 +46,7 @@ class FigureLooks : public ::testing::Test {
   }
   std::filesystem::path dir_;
   std::vector<std::string> lines_;
+  std::set<std::string> listed_;
 };
 
 TEST_F(FigureLooks, AFileGivesItsLookAndTheRestKeepTheDefaults) {
@@ -79,6 +86,26 @@ TEST_F(FigureLooks, ABrokenFileIsReportedWithItsLineAndLeftOut) {
     EXPECT_TRUE(Logged(c.error)) << (lines_.empty() ? "nothing logged" : lines_.front());
     EXPECT_FLOAT_EQ(look.height, hw::HumanoidLook{}.height) << "left out: the default look";
   }
+}
+
+// The index is what is read (a phone's package cannot list a folder): a file it does not
+// name stays unread, and what is wrong with it is said with its line.
+TEST_F(FigureLooks, TheIndexNamesTheLooksThatAreRead) {
+  std::ofstream(dir_ / "Unlisted.figure") << "kind Humanoid\nheight 2.2\n";
+  std::ofstream(dir_ / "index.txt") << "// looks\n\n  Tall  // the tall one\nGone\n../Escape\nTall\n";
+  std::ofstream(dir_ / "Tall.figure") << "kind Humanoid\nheight 2.1\n";
+  hw::Figures::SetLooksFolder(dir_.string());
+  EXPECT_EQ(hw::HumanoidLook::PresetNames(), std::vector<std::string>{"Tall"}) << "named twice, read once";
+  EXPECT_FLOAT_EQ(hw::HumanoidLook::Preset("Tall").height, 2.1f);
+  EXPECT_TRUE(Logged("Gone.figure: cannot be read (No such file or directory)"));
+  EXPECT_TRUE(Logged("index.txt:5: '../Escape' is not a look's name"));
+  EXPECT_FLOAT_EQ(hw::HumanoidLook::Preset("Unlisted").height, hw::HumanoidLook{}.height);
+
+  lines_.clear();
+  std::filesystem::remove(dir_ / "index.txt");
+  hw::Figures::SetLooksFolder(dir_.string());
+  EXPECT_TRUE(hw::HumanoidLook::PresetNames().empty());
+  EXPECT_TRUE(Logged("cannot read the index")) << "a folder without its index says so";
 }
 
 TEST_F(FigureLooks, AnUnknownNameWarnsAndGivesTheDefaultsUnderThatName) {
