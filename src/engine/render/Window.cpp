@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 #include <stb_image.h>
 
+#include "engine/render/Picture.h"
 #include "engine/render/RenderGL.h"
 #include "engine/render/Screen.h"
 #include "engine/storage/File.h"
@@ -107,7 +108,7 @@ bool Window::SetIcon(const std::string& pngPath) {
   if (!window_) return false;
   const std::string path = std::filesystem::path(pngPath).is_absolute() ? pngPath : File::Join(Paths::DataPath(), pngPath);
   int w = 0, h = 0, n = 0;
-  unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+  unsigned char* px = LoadDataPixels(path, w, h, n);  // through the data reader: a phone's package
   if (!px) {
     LogWarning("Window: cannot read the icon " + path);
     return false;

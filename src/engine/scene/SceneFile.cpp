@@ -60,6 +60,7 @@ bool FitsFloat(double d) { return std::isfinite(d) && std::fabs(d) <= double(FLT
 // Bytes already counted and files already open across one scene's includes.
 struct IncludeState {
   std::string root;                // the data folder, symlinks resolved
+  bool packaged = false;           // the data folder is not on the disk (a phone's app package)
   std::vector<std::string> open;   // resolved paths of the files being read, outermost first
   size_t bytes = 0;
   int files = 0;
@@ -322,7 +323,8 @@ class Parser {
     std::string dir = file_.substr(0, file_.find_last_of('/') + 1);
     std::string full = std::filesystem::path(dir + path).lexically_normal().string();
     std::error_code ec;
-    std::string resolved = std::filesystem::canonical(dir + path, ec).string();
+    // A package has no links to resolve, and no folders the disk could resolve them in.
+    std::string resolved = state_->packaged ? full : std::filesystem::canonical(dir + path, ec).string();
     if (ec) return Fail("cannot read included file " + full + ": " + ec.message()), false;
     if (state_->root.empty() || !resolved.starts_with(state_->root + "/"))
       return Fail("included file " + full + " is outside the data folder"), false;
@@ -565,9 +567,17 @@ std::optional<SceneDoc> ParseSceneText(const std::string& text, const std::strin
   if (includes) {
     std::error_code ec;
     auto root = std::filesystem::canonical(includes->root, ec);
-    if (!ec) state.root = root.string();
-    auto self = std::filesystem::canonical(fileName, ec);
-    if (!ec) state.open.push_back(self.string());  // including itself is a cycle
+    if (!ec) {
+      state.root = root.string();
+      auto self = std::filesystem::canonical(fileName, ec);
+      if (!ec) state.open.push_back(self.string());  // including itself is a cycle
+    } else if (!includes->root.empty() && !std::filesystem::exists(includes->root, ec)) {
+      // Not on the disk: the scenes come from the app's package, named as given.
+      state.packaged = true;
+      state.root = std::filesystem::path(includes->root).lexically_normal().string();
+      while (state.root.size() > 1 && state.root.back() == '/') state.root.pop_back();
+      state.open.push_back(std::filesystem::path(fileName).lexically_normal().string());
+    }
     state.bytes = text.size();
   }
   Parser p(text, fileName, err, includes, includes ? &state : nullptr);

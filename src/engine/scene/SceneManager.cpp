@@ -1,6 +1,5 @@
 #include "engine/scene/SceneManager.h"
 
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <thread>
