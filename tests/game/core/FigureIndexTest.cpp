@@ -33,7 +33,8 @@ std::set<std::string> IndexOf(const std::string& dir, std::string& problems) {
 
 TEST(FigureIndex, NamesExactlyTheLookFilesOfTheFolder) {
   // The game's looks, and the copy the engine's tests read.
-  for (const std::string& dir : {std::string(HW_SOURCE_DATA_DIR "/figures"), std::string(HW_TEST_DATA_DIR "/figures")}) {
+  for (const std::string& dir :
+       {std::string(HW_SOURCE_DATA_DIR "/figures"), std::string(HW_TEST_DATA_DIR "/figures")}) {
     SCOPED_TRACE(dir);
     std::string problems;
     const std::set<std::string> index = IndexOf(dir, problems);
