@@ -655,9 +655,9 @@ class Runner {
     const float stepMax = float(rate * s_.frameTime);
     // Time for a half turn and a full pitch sweep, with slack for the camera's own smoothing.
     const int budget = Frames(360.0 / rate) + Frames(2.0);
+    GameObject* cam = GameObject::FindWithTag("MainCamera");
+    if (!cam) return Error(c, "no camera tagged MainCamera to look with");
     for (int f = 0;; ++f) {
-      GameObject* cam = GameObject::FindWithTag("MainCamera");
-      if (!cam) return Error(c, "no camera tagged MainCamera to look with");
       glm::vec3 d = target->transform->Position() - cam->transform->Position();
       glm::vec3 fw = cam->transform->Forward();
       float dyaw = math::DeltaAngle(YawOf(fw), YawOf(d));
@@ -702,8 +702,12 @@ class Runner {
     NavMeshPath path;
     if (!NavMesh::CalculatePath(start, goal, path) || path.corners.empty())
       return PlayFailed(c, "no path on the navigation mesh from the player at " + where(start) + " to @" + w.point + " " + where(goal));
-    if (path.status != NavMeshPathStatus::PathComplete &&
-        glm::distance(flat(path.corners.back()), flat(goal)) > float(w.tol))
+    // The path ends on the nearest ground; a point far above or below that (a roof, a cellar
+    // with no way in) is not reached by standing under or over it.
+    const float standReach = 1.5f;
+    if ((path.status != NavMeshPathStatus::PathComplete &&
+         glm::distance(flat(path.corners.back()), flat(goal)) > float(w.tol)) ||
+        std::abs(path.corners.back().y - goal.y) > standReach)
       return PlayFailed(c, "@" + w.point + " " + where(goal) + " cannot be reached: the nearest the path gets is " +
                                where(path.corners.back()));
     const size_t last = path.corners.size() - 1;
@@ -717,6 +721,7 @@ class Runner {
       std::string e;
       host_.SetStick(0.0f, 0.0f, e);
     };
+    GameObject* cam = GameObject::FindWithTag("MainCamera");
     for (int frame = 0;; ++frame) {
       const glm::vec2 at = flat(player->transform->Position());
       while (next < last && glm::distance(at, flat(path.corners[next])) < cornerReach) ++next;
@@ -742,7 +747,6 @@ class Runner {
         return PlayFailed(c, "not at @" + w.point + " within " + std::to_string(w.within).substr(0, 5) + " s (" +
                                  std::to_string(left).substr(0, 5) + " m to go, at " + where(player->transform->Position()) + ")");
       }
-      GameObject* cam = GameObject::FindWithTag("MainCamera");
       glm::vec3 fw = cam ? cam->transform->Forward() : player->transform->Forward();
       const float yaw = std::atan2(fw.x, fw.z);
       const glm::vec2 viewAhead{std::sin(yaw), std::cos(yaw)};

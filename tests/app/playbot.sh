@@ -16,7 +16,15 @@ check() {  # name, expected code, pattern, script
   fi
 }
 check unreachable 1 "walk_unreachable.hws:6: walk-to failed: no path on the navigation mesh from the player at" walk_unreachable.hws
+check roof 1 "walk_roof.hws:9: walk-to failed: @yourHouseDoor (.*) cannot be reached: the nearest the path gets is" walk_roof.hws
 check stuck 1 "walk_stuck.hws:7: walk-to failed: the player is stuck at" walk_stuck.hws
 check timeout 1 "walk_timeout.hws:6: walk-to failed: not at @yourHouseDoor within 0.5" walk_timeout.hws
 check usage 2 "walk_usage.hws:3: walk-to: the target is @POINT" walk_usage.hws
+# The same walk twice, the same end: the stick follows the path by the fixed frame time alone.
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+walk="$here/../scenarios/playbot_walk_house.hws"
+"$bin" --headless --script "$walk" --dump-state "$tmp/a.json" > /dev/null 2>&1
+"$bin" --headless --script "$walk" --dump-state "$tmp/b.json" > /dev/null 2>&1
+if [ -s "$tmp/a.json" ] && cmp -s "$tmp/a.json" "$tmp/b.json"; then echo "ok   same-walk-twice"; else echo "FAIL same walk twice: dumps differ or are empty"; fail=1; fi
 exit $fail
