@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "engine/navigation/NavMesh.h"
 #include "engine/render/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
@@ -116,7 +117,45 @@ const CommandForm kCommands[] = {
     {"log", 1, 64, false, "log TEXT"},
     {"expect-layout", 0, 0, false, "expect-layout"},
     {"touch", 2, 4, false, "touch down|move FINGER X Y | touch up FINGER | touch tap X Y"},
+    {"walk-to", 1, 9, false, "walk-to @POINT [offset DX DY DZ] [tol METRES] [within SECONDS]"},
+    {"turn-to", 1, 3, false, "turn-to OBJECT [rate DEGREES_PER_SECOND]"},
 };
+
+// `walk-to @POINT [offset DX DY DZ] [tol METRES] [within SECONDS]`.
+struct WalkForm {
+  std::string point;
+  double dx = 0, dy = 0, dz = 0;
+  double tol = 0.5;      // close enough to the end, horizontally
+  double within = 60.0;  // the walk's time limit
+};
+
+bool ReadWalk(const ScriptCommand& c, WalkForm& out, std::string& why) {
+  const auto& a = c.args;
+  out = WalkForm{};
+  if (c.quoted[0] || !a[0].starts_with('@') || a[0].size() < 2) return why = "walk-to: the target is @POINT", false;
+  out.point = a[0].substr(1);
+  for (size_t i = 1; i < a.size();) {
+    if (a[i] == "offset" && i + 3 < a.size() && Number(a[i + 1], out.dx) && Number(a[i + 2], out.dy) &&
+        Number(a[i + 3], out.dz)) {
+      i += 4;
+    } else if (a[i] == "tol" && i + 1 < a.size() && Number(a[i + 1], out.tol) && out.tol > 0) {
+      i += 2;
+    } else if (a[i] == "within" && i + 1 < a.size() && Number(a[i + 1], out.within) && out.within > 0) {
+      i += 2;
+    } else {
+      return why = "usage: walk-to @POINT [offset DX DY DZ] [tol METRES] [within SECONDS]", false;
+    }
+  }
+  return true;
+}
+
+// `turn-to OBJECT [rate DEGREES_PER_SECOND]`.
+bool ReadTurn(const ScriptCommand& c, double& rate, std::string& why) {
+  rate = 180.0;  // a brisk swipe
+  if (c.args.size() == 1) return true;
+  if (c.args.size() == 3 && c.args[1] == "rate" && Number(c.args[2], rate) && rate > 0) return true;
+  return why = "usage: turn-to OBJECT [rate DEGREES_PER_SECOND]", false;
+}
 
 // `teleport OBJECT @POINT [offset DX DY DZ] [yaw DEGREES]`: the point's name, and the pose
 // relative to it (the offset in the point's frame, the yaw from its facing).
@@ -219,6 +258,16 @@ bool ParseScript(const std::string& text, const std::string& file, Script& out, 
     if (cmd.name == "stick" && (!needNum(0, "X") || !needNum(1, "Y"))) return false;
     if (cmd.name == "look" && (!needNum(0, "YAW") || !needNum(1, "PITCH"))) return false;
     if (cmd.name == "hold" && !needNum(1, "SECONDS")) return false;
+    if (cmd.name == "walk-to") {
+      WalkForm w;
+      std::string why;
+      if (!ReadWalk(cmd, w, why)) return fail(why);
+    }
+    if (cmd.name == "turn-to") {
+      double rate = 0;
+      std::string why;
+      if (!ReadTurn(cmd, rate, why)) return fail(why);
+    }
     if (cmd.name == "teleport") {
       if (IsPointForm(cmd)) {
         PointPose pose;
@@ -423,6 +472,10 @@ class Runner {
       float dpitch = pitchOf(d) - pitchOf(f);
       if (!host_.Look(dyaw, dpitch, err)) return Error(c, err);
       Step(1);
+    } else if (c.name == "walk-to") {
+      return WalkTo(c);
+    } else if (c.name == "turn-to") {
+      return TurnTo(c);
     } else if (c.name == "press" || c.name == "release") {
       auto ctl = c.name == "press" ? ScriptHost::Control::Press : ScriptHost::Control::Release;
       if (!host_.UseControl(args[0], ctl, err)) return Error(c, err);
@@ -578,6 +631,134 @@ class Runner {
     }
     err = "no point '" + name + "' in the scene (a scene object's path, or a name only one object has)";
     return nullptr;
+  }
+
+  static float YawOf(glm::vec3 v) { return std::atan2(v.x, v.z) * 57.29578f; }
+  static float PitchOf(glm::vec3 v) {
+    return -std::asin(glm::clamp(v.y / std::max(1e-6f, glm::length(v)), -1.0f, 1.0f)) * 57.29578f;
+  }
+
+  // A failed walk or turn: like a failed expectation, with the line and what happened.
+  int PlayFailed(const ScriptCommand& c, const std::string& m) {
+    std::fprintf(stderr, "%s:%d: %s failed: %s\n", s_.file.c_str(), c.line, c.name.c_str(), m.c_str());
+    return 1;
+  }
+
+  // Turns the view toward an object through the look input, at most `rate` degrees a second
+  // on each axis, as a finger swiping would; ends when it faces the object within a degree.
+  int TurnTo(const ScriptCommand& c) {
+    double rate = 0;
+    std::string err;
+    ReadTurn(c, rate, err);
+    GameObject* target = Object(c.args[0]);
+    if (!target) return Error(c, "no object '" + c.args[0] + "'");
+    const float stepMax = float(rate * s_.frameTime);
+    // Time for a half turn and a full pitch sweep, with slack for the camera's own smoothing.
+    const int budget = Frames(360.0 / rate) + Frames(2.0);
+    GameObject* cam = GameObject::FindWithTag("MainCamera");
+    if (!cam) return Error(c, "no camera tagged MainCamera to look with");
+    for (int f = 0;; ++f) {
+      glm::vec3 d = target->transform->Position() - cam->transform->Position();
+      glm::vec3 fw = cam->transform->Forward();
+      float dyaw = math::DeltaAngle(YawOf(fw), YawOf(d));
+      float dpitch = PitchOf(d) - PitchOf(fw);
+      if (std::abs(dyaw) <= 1.0f && std::abs(dpitch) <= 1.0f) return 0;
+      if (f >= budget) {
+        char m[160];
+        std::snprintf(m, sizeof m, "the view did not come round to '%s' (still %.1f deg yaw, %.1f deg pitch off)",
+                      c.args[0].c_str(), dyaw, dpitch);
+        return PlayFailed(c, m);
+      }
+      if (!host_.Look(glm::clamp(dyaw, -stepMax, stepMax), glm::clamp(dpitch, -stepMax, stepMax), err))
+        return Error(c, err);
+      host_.StepFrame();
+    }
+  }
+
+  // Walks the player to a named point as a thumb on the stick would: a path over the
+  // navigation mesh, then each frame the stick pushed toward the next corner, relative to
+  // where the view faces. No teleport, no writes: only the stick.
+  int WalkTo(const ScriptCommand& c) {
+    WalkForm w;
+    std::string err;
+    ReadWalk(c, w, err);
+    GameObject* p = Point(w.point, err);
+    if (!p) return Error(c, err);
+    GameObject* player = GameObject::Find("Player");
+    if (!player) return Error(c, "no object 'Player' to walk");
+    if (!NavMesh::HasData()) return Error(c, "the scene has no navigation mesh to plan a walk on");
+    glm::vec3 f = p->transform->Forward();
+    const double heading = std::atan2(double(f.x), double(f.z));
+    const glm::vec3 right{float(std::cos(heading)), 0.0f, float(-std::sin(heading))};
+    const glm::vec3 ahead{float(std::sin(heading)), 0.0f, float(std::cos(heading))};
+    const glm::vec3 goal = p->transform->Position() + right * float(w.dx) + glm::vec3(0, float(w.dy), 0) + ahead * float(w.dz);
+    const glm::vec3 start = player->transform->Position();
+    auto flat = [](glm::vec3 v) { return glm::vec2(v.x, v.z); };
+    auto where = [&](glm::vec3 v) {
+      char b[64];
+      std::snprintf(b, sizeof b, "(%.2f %.2f %.2f)", v.x, v.y, v.z);
+      return std::string(b);
+    };
+    NavMeshPath path;
+    if (!NavMesh::CalculatePath(start, goal, path) || path.corners.empty())
+      return PlayFailed(c, "no path on the navigation mesh from the player at " + where(start) + " to @" + w.point + " " + where(goal));
+    // The path ends on the nearest ground; a point far above or below that (a roof, a cellar
+    // with no way in) is not reached by standing under or over it.
+    const float standReach = 1.5f;
+    if ((path.status != NavMeshPathStatus::PathComplete &&
+         glm::distance(flat(path.corners.back()), flat(goal)) > float(w.tol)) ||
+        std::abs(path.corners.back().y - goal.y) > standReach)
+      return PlayFailed(c, "@" + w.point + " " + where(goal) + " cannot be reached: the nearest the path gets is " +
+                               where(path.corners.back()));
+    const size_t last = path.corners.size() - 1;
+    size_t next = std::min<size_t>(1, last);
+    const float cornerReach = 0.25f;  // a corner passed this near counts as reached
+    const int budget = Frames(w.within);
+    const int stuckFrames = Frames(3.0);
+    float best = 1e30f;
+    int bestFrame = 0;
+    auto stop = [&] {
+      std::string e;
+      host_.SetStick(0.0f, 0.0f, e);
+    };
+    GameObject* cam = GameObject::FindWithTag("MainCamera");
+    for (int frame = 0;; ++frame) {
+      const glm::vec2 at = flat(player->transform->Position());
+      while (next < last && glm::distance(at, flat(path.corners[next])) < cornerReach) ++next;
+      // What is left to walk: to the next corner, then along the rest.
+      float left = glm::distance(at, flat(path.corners[next]));
+      for (size_t i = next; i < last; ++i) left += glm::distance(flat(path.corners[i]), flat(path.corners[i + 1]));
+      if (next == last && glm::distance(at, flat(goal)) <= float(w.tol)) {
+        stop();
+        Step(1);
+        return 0;
+      }
+      if (left < best - 0.05f) {
+        best = left;
+        bestFrame = frame;
+      }
+      if (frame - bestFrame > stuckFrames) {
+        stop();
+        return PlayFailed(c, "the player is stuck at " + where(player->transform->Position()) + ", " +
+                                 std::to_string(left).substr(0, 5) + " m short of @" + w.point);
+      }
+      if (frame >= budget) {
+        stop();
+        return PlayFailed(c, "not at @" + w.point + " within " + std::to_string(w.within).substr(0, 5) + " s (" +
+                                 std::to_string(left).substr(0, 5) + " m to go, at " + where(player->transform->Position()) + ")");
+      }
+      glm::vec3 fw = cam ? cam->transform->Forward() : player->transform->Forward();
+      const float yaw = std::atan2(fw.x, fw.z);
+      const glm::vec2 viewAhead{std::sin(yaw), std::cos(yaw)};
+      const glm::vec2 viewRight{std::cos(yaw), -std::sin(yaw)};
+      glm::vec2 d = flat(path.corners[next]) - at;
+      const float len = glm::length(d);
+      if (len > 1e-4f) d /= len;
+      // Full push, easing off over the last half metre so the end is not overshot.
+      const float push = next == last ? glm::clamp(len / 0.5f, 0.3f, 1.0f) : 1.0f;
+      if (!host_.SetStick(glm::dot(d, viewRight) * push, glm::dot(d, viewAhead) * push, err)) return Error(c, err);
+      host_.StepFrame();
+    }
   }
 
   int Expect(const ScriptCommand& c) {
