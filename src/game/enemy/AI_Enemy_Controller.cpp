@@ -188,15 +188,7 @@ void AI_Enemy_Controller::OnCreate() {
   SubscribeWhileEnabled(TimeNWeatherController::nightStart, &AI_Enemy_Controller::NightStart);
   animator = GetComponent<hw::Animator>();
   if (!animator) animator = GetComponentInChildren<hw::Animator>(true);
-  if (enemyAvatarsDatas.empty()) {
-    for (size_t i = 0; i < avatarObjects.size(); ++i) {
-      EnemyAvatarsData d;
-      d.name = i < avatarNames.size() ? avatarNames[i] : std::string();
-      d.avatarGO = avatarObjects[i];
-      d.animatorController = i < avatarPresets.size() ? avatarPresets[i] : std::string();
-      enemyAvatarsDatas.push_back(std::move(d));
-    }
-  }
+  if (enemyAvatarsDatas.empty()) enemyAvatarsDatas = MakeEnemyAvatars(avatarObjects, avatarNames, avatarPresets);
   EnableAvatar();
   if (!agent) agent = GetComponent<hw::NavMeshAgent>();
   character_ = GetComponent<hw::LocomotionDriver>();
@@ -242,11 +234,7 @@ void AI_Enemy_Controller::EnableAvatar() {
     if (int(i) == a) {
       d.avatarGO->transform->SetSiblingIndex(0);
       d.avatarGO->SetActive(true);
-      if (animator) {
-        hw::Transform* root = d.animatorAvatar.empty() ? d.avatarGO->transform : d.avatarGO->transform->Find(d.animatorAvatar);
-        animator->SetAvatar(root ? root : d.avatarGO->transform);
-        if (!d.animatorController.empty()) animator->SetLook(hw::HumanoidLook::Preset(d.animatorController));
-      }
+      WearEnemyAvatar(animator, d);
     } else {
       d.avatarGO->SetActive(false);
     }

@@ -3,8 +3,10 @@
 // (5..7 are the incapacitated states), so they must not change.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace hw {
+class Animator;
 class GameObject;
 }
 
@@ -37,3 +39,11 @@ struct EnemyAvatarsData {
   std::string animatorAvatar;      // path of the model below the animator's object; empty: avatarGO itself
   std::string animatorController;  // figure look preset, e.g. "NeighbourFarmer"; empty: keep the model's own
 };
+
+// The looks as authored: one a model, with its name and figure preset where given.
+std::vector<EnemyAvatarsData> MakeEnemyAvatars(const std::vector<hw::GameObject*>& objects,
+                                               const std::vector<std::string>& names,
+                                               const std::vector<std::string>& presets);
+
+// The animator drives the look's model, dressed in its preset when it names one.
+void WearEnemyAvatar(hw::Animator* animator, const EnemyAvatarsData& look);

@@ -1,7 +1,6 @@
 #include "game/menus/MenuAvatarSelector.h"
 
 #include "engine/animation/Animator.h"
-#include "engine/animation/Figures.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Transform.h"
@@ -20,15 +19,7 @@ HW_COMPONENT(MenuAvatarSelector) {
 void MenuAvatarSelector::OnCreate() {
   animator = GetComponent<hw::Animator>();
   if (!animator) animator = GetComponentInChildren<hw::Animator>(true);
-  if (enemyAvatarsDatas.empty()) {
-    for (size_t i = 0; i < avatarObjects.size(); ++i) {
-      EnemyAvatarsData d;
-      d.name = i < avatarNames.size() ? avatarNames[i] : std::string();
-      d.avatarGO = avatarObjects[i];
-      d.animatorController = i < avatarPresets.size() ? avatarPresets[i] : std::string();
-      enemyAvatarsDatas.push_back(std::move(d));
-    }
-  }
+  if (enemyAvatarsDatas.empty()) enemyAvatarsDatas = MakeEnemyAvatars(avatarObjects, avatarNames, avatarPresets);
 }
 
 void MenuAvatarSelector::OnStart() { RunChange(); }
@@ -75,11 +66,7 @@ hw::Task MenuAvatarSelector::ChangeCor() {
     }
     d.avatarGO->transform->SetSiblingIndex(0);
     co_await hw::NextFrame();
-    if (animator) {
-      hw::Transform* root = d.animatorAvatar.empty() ? d.avatarGO->transform : d.avatarGO->transform->Find(d.animatorAvatar);
-      animator->SetAvatar(root ? root : d.avatarGO->transform);
-      if (!d.animatorController.empty()) animator->SetLook(hw::HumanoidLook::Preset(d.animatorController));
-    }
+    WearEnemyAvatar(animator, d);
     d.avatarGO->SetActive(true);
   }
   changeInProcess = false;
