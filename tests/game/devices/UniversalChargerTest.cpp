@@ -21,6 +21,7 @@
 #include "game/inventory/M_Inventory.h"
 #include "game/inventory/Weapon.h"
 #include "game/player/PlayerFixture.h"
+#include "game/inventory/InventoryFixture.h"
 
 namespace hwtest {
 namespace {
@@ -120,50 +121,12 @@ TEST_F(ChargerTest, ADayStartOnTheFirstFrameLeavesItSpentOneLaterReadiesIt) {
   EXPECT_FALSE(UniversalCharger::ready);
 }
 
-class ChargeUpTest : public ChargerTest {
+class ChargeUpTest : public InventoryFixture<ChargerTest> {
  protected:
   void SetUp() override {
     ChargerTest::SetUp();
-    worldItems = hw::GameObject::Create("InventoryObjects");
-    hw::GameObject* bag = hw::GameObject::Create("Bag");
-    hw::GameObject* row = hw::GameObject::Create("Slots");
-    for (int i = 1; i <= 5; ++i) {
-      hw::GameObject* s = hw::GameObject::Create("Slot" + std::to_string(i), row->transform);
-      s->AddComponent<hw::Image>();
-      hw::GameObject::Create("Count", s->transform)->AddComponent<hw::Text>();
-      hw::GameObject::Create("Icon", s->transform)->AddComponent<hw::Image>();
-      s->AddComponent<InventorySlot>();
-    }
-    inventory = row->AddComponent<M_Inventory>();
-    inventory->inventoryObjects = worldItems->transform;
-    inventory->inventoryBag = bag->transform;
-    Frames(1);
+    BuildInventory(5);
   }
-  EditorInventoryItem* Item(const std::string& name, InventoryObjType type) {
-    hw::GameObject* g = BoxCentredAt(name, {0, 1, 0}, {0.05f, 0.05f, 0.15f});
-    g->transform->SetParent(worldItems->transform, true);
-    g->tag = "InventoryItem";
-    auto* rb = g->AddComponent<hw::Rigidbody>();
-    rb->isKinematic = true;
-    rb->useGravity = false;
-    auto* e = g->AddComponent<EditorInventoryItem>();
-    e->inventoryItem.name = name;
-    e->inventoryItem.type = type;
-    e->ValidateItem();
-    return e;
-  }
-  InventoryItem* Stored(const std::string& name, InventoryObjType type, float charge) {
-    InventoryItem& i = Item(name, type)->inventoryItem;
-    i.collectable = true;
-    i.stackLimit = 5;
-    i.rechargeable = true;
-    i.ChargeLevel(charge);
-    inventory->AddToInventory(&i, false);
-    return &i;
-  }
-
-  hw::GameObject* worldItems = nullptr;
-  M_Inventory* inventory = nullptr;
 };
 
 TEST_F(ChargeUpTest, ItFillsEveryChargeCarriedOnceWhilePausedAndThePanelStaysUntilCancel) {

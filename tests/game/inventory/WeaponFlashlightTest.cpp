@@ -15,53 +15,17 @@
 #include "game/inventory/M_Inventory.h"
 #include "game/inventory/Weapon.h"
 #include "game/player/PlayerFixture.h"
+#include "game/inventory/InventoryFixture.h"
 #include "engine/ui/Text.h"
 
 namespace hwtest {
 namespace {
 
-class ItemControllerTest : public PlayerTest {
+class ItemControllerTest : public InventoryFixture<PlayerTest> {
  protected:
   void SetUp() override {
     PlayerTest::SetUp();
-    worldItems = hw::GameObject::Create("InventoryObjects");
-    hw::GameObject* bag = hw::GameObject::Create("Bag");
-    hw::GameObject* row = hw::GameObject::Create("Slots");
-    for (int i = 1; i <= 4; ++i) {
-      hw::GameObject* s = hw::GameObject::Create("Slot" + std::to_string(i), row->transform);
-      s->AddComponent<hw::Image>();
-      hw::GameObject::Create("Count", s->transform)->AddComponent<hw::Text>();
-      hw::GameObject::Create("Icon", s->transform)->AddComponent<hw::Image>();
-      s->AddComponent<InventorySlot>();
-    }
-    inventory = row->AddComponent<M_Inventory>();
-    inventory->inventoryObjects = worldItems->transform;
-    inventory->inventoryBag = bag->transform;
-    Frames(1);
-  }
-  EditorInventoryItem* Item(const std::string& name, InventoryObjType type, float mass = 1.0f) {
-    hw::GameObject* g = BoxCentredAt(name, {0, 1, 0}, {0.05f, 0.05f, 0.15f});
-    g->transform->SetParent(worldItems->transform, true);
-    g->tag = "InventoryItem";
-    auto* rb = g->AddComponent<hw::Rigidbody>();
-    rb->isKinematic = true;
-    rb->useGravity = false;
-    rb->mass = mass;
-    auto* e = g->AddComponent<EditorInventoryItem>();
-    e->inventoryItem.name = name;
-    e->inventoryItem.type = type;
-    e->ValidateItem();
-    return e;
-  }
-  // A stackable charge-carrying item (a dart or a battery) stored in the inventory.
-  InventoryItem* Stored(const std::string& name, InventoryObjType type, float charge, float mass = 0.05f) {
-    InventoryItem& i = Item(name, type, mass)->inventoryItem;
-    i.collectable = true;
-    i.stackLimit = 5;
-    i.rechargeable = true;
-    i.ChargeLevel(charge);
-    inventory->AddToInventory(&i, false);
-    return &i;
+    BuildInventory(4);
   }
   // A gun of tranquilizer darts (its authored default).
   Weapon* Gun() {
@@ -74,9 +38,6 @@ class ItemControllerTest : public PlayerTest {
     return w;
   }
   std::vector<InventorySlot*>& Slots() { return inventory->inventorySlots; }
-
-  hw::GameObject* worldItems = nullptr;
-  M_Inventory* inventory = nullptr;
 };
 
 struct ReloadCase {
